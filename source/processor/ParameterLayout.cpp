@@ -1,0 +1,118 @@
+#include "processor/ParameterLayout.h"
+
+#include "processor/ParameterIDs.h"
+
+namespace Tarnwhelm
+{
+namespace
+{
+    /** A switch that reads back exactly 0 or 1, whatever in-between value a host wrote. */
+    class BooleanParameter : public juce::AudioParameterBool
+    {
+    public:
+        using juce::AudioParameterBool::AudioParameterBool;
+
+        float getValue() const override
+        {
+            return get() ? 1.0f : 0.0f;
+        }
+    };
+
+    using FloatAttributes = juce::AudioParameterFloatAttributes;
+    using ValueToText = std::function<juce::String (float, int)>;
+    using TextToValue = std::function<float (const juce::String&)>;
+
+    float leadingNumber (const juce::String& text)  { return (float) text.getDoubleValue(); }
+
+    juce::String decibelText (float value, int)  { return juce::String (value, 1) + " dB"; }
+    juce::String percentText (float value, int)  { return juce::String (juce::roundToInt (value * 100.0f)) + "%"; }
+    juce::String hertzText (float value, int)    { return juce::String ((int) value) + " Hz"; }
+
+    juce::String kilohertzText (float value, int maximumLength)
+    {
+        if (value >= 1000.0f)
+            return juce::String (value / 1000.0f, 1) + " kHz";
+
+        return hertzText (value, maximumLength);
+    }
+
+    float percentFromText (const juce::String& text)  { return leadingNumber (text) / 100.0f; }
+
+    juce::ParameterID idFor (const juce::String& id)  { return { id, 1 }; }
+
+    std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, const juce::String& name,
+                                                          juce::NormalisableRange<float> range, float defaultValue,
+                                                          ValueToText toText, TextToValue fromText)
+    {
+        return std::make_unique<juce::AudioParameterFloat> (idFor (id), name, range, defaultValue,
+                                                            FloatAttributes().withStringFromValueFunction (std::move (toText))
+                                                                             .withValueFromStringFunction (std::move (fromText)));
+    }
+
+    std::unique_ptr<juce::AudioParameterFloat> makeDecibels (const juce::String& id, const juce::String& name)
+    {
+        return makeFloat (id, name, { -24.0f, 24.0f, 0.1f }, 0.0f, decibelText, leadingNumber);
+    }
+
+    std::unique_ptr<juce::AudioParameterFloat> makePercent (const juce::String& id, const juce::String& name,
+                                                            float minimum, float defaultValue)
+    {
+        return makeFloat (id, name, { minimum, 1.0f, 0.01f }, defaultValue, percentText, percentFromText);
+    }
+
+    std::unique_ptr<juce::AudioParameterFloat> makeCrossover (const juce::String& id, const juce::String& name,
+                                                              float minimum, float maximum, float defaultValue,
+                                                              ValueToText toText)
+    {
+        return makeFloat (id, name, { minimum, maximum, 1.0f, 0.3f }, defaultValue, std::move (toText), crossoverValueFromText);
+    }
+
+    std::unique_ptr<BooleanParameter> makeSwitch (const juce::String& id, const juce::String& name)
+    {
+        return std::make_unique<BooleanParameter> (idFor (id), name, false);
+    }
+
+    void addBandParameters (juce::AudioProcessorValueTreeState::ParameterLayout& layout, int band)
+    {
+        using namespace ParameterIDs;
+        const auto name = "Band " + juce::String (band + 1);
+
+        layout.add (makePercent (bandDrive (band), name + " Drive", 0.0f, 0.0f),
+                    std::make_unique<juce::AudioParameterChoice> (idFor (bandType (band)), name + " Type", saturationTypeNames(), 0),
+                    makeDecibels (bandOutput (band), name + " Output"),
+                    makePercent (bandFeedback (band), name + " Feedback", 0.0f, 0.0f),
+                    makeSwitch (bandSolo (band), name + " Solo"),
+                    makeSwitch (bandMute (band), name + " Mute"));
+    }
+}
+
+float crossoverValueFromText (const juce::String& text)
+{
+    const auto number = leadingNumber (text);
+    const auto unit = text.trimStart().trimCharactersAtStart ("+-0123456789.eE").trim().toLowerCase();
+    return unit.startsWithChar ('k') ? number * 1000.0f : number;
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
+    using namespace ParameterIDs;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (makeDecibels (inputGain, "Input Gain"),
+                makeDecibels (outputGain, "Output Gain"),
+                makePercent (mix, "Mix", 0.0f, 1.0f),
+                makeSwitch (bypass, "Bypass"),
+                makeCrossover (crossover1, "Crossover 1", 20.0f, 2000.0f, 200.0f, hertzText),
+                makeCrossover (crossover2, "Crossover 2", 200.0f, 8000.0f, 1000.0f, hertzText),
+                makeCrossover (crossover3, "Crossover 3", 1000.0f, 20000.0f, 5000.0f, kilohertzText));
+
+    for (int band = 0; band < numBands; ++band)
+        addBandParameters (layout, band);
+
+    layout.add (makePercent (tilt, "Tilt", -1.0f, 0.0f),
+                makePercent (body, "Body", 0.0f, 0.5f),
+                makePercent (air, "Air", 0.0f, 0.5f));
+
+    return layout;
+}
+}

@@ -1,0 +1,412 @@
+#include "processor/TarnwhelmProcessor.h"
+
+#include "dsp/LevelMath.h"
+#include "processor/ParameterIDs.h"
+#include "processor/ParameterLayout.h"
+
+namespace Tarnwhelm
+{
+namespace
+{
+    const juce::Identifier parametersType { "Parameters" };
+    const juce::Identifier paramType { "PARAM" };
+    const juce::Identifier idProperty { "id" };
+    const juce::Identifier valueProperty { "value" };
+
+    float readRaw (const std::atomic<float>* value) noexcept
+    {
+        return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
+    }
+
+    bool readSwitch (const std::atomic<float>* value) noexcept  { return readRaw (value) > 0.5f; }
+
+    bool isFiniteNumber (const juce::var& value)
+    {
+        if (value.isDouble() || value.isInt() || value.isInt64())
+            return std::isfinite ((double) value);
+
+        const auto text = value.toString().trim();
+
+        if (text.isEmpty() || ! text.containsOnly ("+-0123456789.eE"))
+            return false;
+
+        return std::isfinite (text.getDoubleValue());
+    }
+}
+
+TarnwhelmProcessor::TarnwhelmProcessor()
+    : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, &undoManager, parametersType, createParameterLayout())
+{
+    using namespace ParameterIDs;
+    values.inputGain = parameters.getRawParameterValue (inputGain);
+    values.outputGain = parameters.getRawParameterValue (outputGain);
+    values.mix = parameters.getRawParameterValue (mix);
+    values.bypass = parameters.getRawParameterValue (bypass);
+    values.tilt = parameters.getRawParameterValue (tilt);
+    values.body = parameters.getRawParameterValue (body);
+    values.air = parameters.getRawParameterValue (air);
+
+    for (int i = 0; i < 3; ++i)
+        values.crossovers[(size_t) i] = parameters.getRawParameterValue (crossover (i));
+
+    for (int band = 0; band < numBands; ++band)
+    {
+        auto& b = values.bands[(size_t) band];
+        b.drive = parameters.getRawParameterValue (bandDrive (band));
+        b.type = parameters.getRawParameterValue (bandType (band));
+        b.output = parameters.getRawParameterValue (bandOutput (band));
+        b.feedback = parameters.getRawParameterValue (bandFeedback (band));
+        b.solo = parameters.getRawParameterValue (bandSolo (band));
+        b.mute = parameters.getRawParameterValue (bandMute (band));
+    }
+
+    for (int band = 0; band < numBands; ++band)
+        parameters.addParameterListener (bandSolo (band), this);
+}
+
+TarnwhelmProcessor::~TarnwhelmProcessor()
+{
+    for (int band = 0; band < ParameterIDs::numBands; ++band)
+        parameters.removeParameterListener (ParameterIDs::bandSolo (band), this);
+
+    cancelPendingUpdate();
+}
+
+const juce::String TarnwhelmProcessor::getName() const  { return "Tarnwhelm"; }
+
+void TarnwhelmProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    engine.prepare (sampleRate, maximumBlockSize);
+    analyser.prepare (sampleRate, maximumBlockSize);
+    currentSampleRate = sampleRate;
+
+    declickRemaining = 0;
+    declickPosition = 0;
+    declickStart = {};
+    lastInputSample = {};
+    lastTimeInSamples = -1;
+    declickLength = (int) (sampleRate * 0.006);
+}
+
+void TarnwhelmProcessor::releaseResources()
+{
+    engine.reset();
+}
+
+void TarnwhelmProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numIn = getTotalNumInputChannels();
+    const auto numOut = getTotalNumOutputChannels();
+    const auto numSamples = buffer.getNumSamples();
+    const auto numInputChannelsUsed = juce::jmin (numIn, 2, buffer.getNumChannels());
+
+    detectTransportJump();
+    applyDeclick (buffer, numInputChannelsUsed, numSamples);
+
+    if (numSamples >= 1)
+        for (int channel = 0; channel < numInputChannelsUsed; ++channel)
+            lastInputSample[(size_t) channel] = buffer.getSample (channel, numSamples - 1);
+
+    for (int channel = numIn; channel < juce::jmin (numOut, buffer.getNumChannels()); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    if (numSamples == 0)
+        return;
+
+    if (numIn >= 1 && buffer.getNumChannels() >= 1)
+        inputLevelDb[0].store (computeRmsDb (buffer.getReadPointer (0), numSamples), std::memory_order_relaxed);
+    if (numIn >= 2 && buffer.getNumChannels() >= 2)
+        inputLevelDb[1].store (computeRmsDb (buffer.getReadPointer (1), numSamples), std::memory_order_relaxed);
+
+    readParametersIntoEngine();
+
+    analyser.captureInput (numIn >= 1 && buffer.getNumChannels() >= 1 ? buffer.getReadPointer (0) : nullptr,
+                           numIn >= 2 && buffer.getNumChannels() >= 2 ? buffer.getReadPointer (1) : nullptr,
+                           numSamples);
+
+    engine.process (buffer);
+
+    for (size_t band = 0; band < bandActivity.size(); ++band)
+    {
+        bandActivity[band].store (engine.bandActivity[band], std::memory_order_relaxed);
+        bandPeak[band].store (engine.bandPeak[band], std::memory_order_relaxed);
+    }
+
+    publishLevels (buffer, numOut, numSamples);
+}
+
+void TarnwhelmProcessor::detectTransportJump()
+{
+    auto* playHead = getPlayHead();
+
+    if (playHead == nullptr)
+        return;
+
+    const auto position = playHead->getPosition();
+
+    if (! position.hasValue())
+        return;
+
+    const auto timeInSamples = position->getTimeInSamples();
+
+    if (! timeInSamples.hasValue())
+        return;
+
+    if (lastTimeInSamples >= 0 && *timeInSamples < lastTimeInSamples && declickLength >= 1)
+    {
+        declickRemaining = declickLength;
+        declickPosition = 0;
+        declickStart = lastInputSample;
+    }
+
+    lastTimeInSamples = *timeInSamples;
+}
+
+void TarnwhelmProcessor::applyDeclick (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+{
+    if (declickRemaining < 1 || numSamples < 1)
+        return;
+
+    const auto count = juce::jmin (declickRemaining, numSamples);
+    constexpr float pi = 3.1415927f;
+    const auto step = pi / (float) (declickLength + 1);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        const auto start = declickStart[(size_t) channel];
+
+        for (int k = 0; k < count; ++k)
+        {
+            const auto elapsed = (float) (declickPosition + 1 + k);
+            const auto weight = 0.5f - 0.5f * std::cos (elapsed * step);
+            samples[k] = start + weight * (samples[k] - start);
+        }
+    }
+
+    declickPosition += count;
+    declickRemaining -= count;
+}
+
+void TarnwhelmProcessor::readParametersIntoEngine()
+{
+    engine.inputGainDb = readRaw (values.inputGain);
+    engine.outputGainDb = readRaw (values.outputGain);
+    engine.mix = juce::jlimit (0.0f, 1.0f, readRaw (values.mix));
+    engine.mixSmoother.setTargetValue (engine.mix);
+
+    const auto bypassed = readSwitch (values.bypass);
+
+    if (bypassed != engine.bypassed)
+    {
+        engine.bypassed = bypassed;
+        engine.reset();
+    }
+
+    bool crossoverChanged = false;
+    std::array<float, 3> crossovers {};
+
+    for (size_t i = 0; i < crossovers.size(); ++i)
+    {
+        crossovers[i] = readRaw (values.crossovers[i]);
+        crossoverChanged = crossoverChanged || ! (crossovers[i] == engine.crossoverFrequency[i]);
+    }
+
+    if (crossoverChanged)
+    {
+        engine.crossoverFrequency = crossovers;
+        engine.updateCrossover();
+    }
+
+    for (size_t band = 0; band < values.bands.size(); ++band)
+    {
+        const auto& source = values.bands[band];
+        auto& target = engine.bands[band];
+        target.drive = readRaw (source.drive);
+        target.type = (int) readRaw (source.type);
+        target.outputDb = readRaw (source.output);
+        target.feedback = readRaw (source.feedback);
+        target.solo = readSwitch (source.solo);
+        target.mute = readSwitch (source.mute);
+    }
+
+    engine.setToneValues (readRaw (values.tilt), readRaw (values.body), readRaw (values.air));
+}
+
+void TarnwhelmProcessor::publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples)
+{
+    const auto numOutputChannels = juce::jmin (numOut, buffer.getNumChannels());
+
+    if (numOutputChannels >= 1)
+        outputLevelDb[0].store (computeRmsDb (buffer.getReadPointer (0), numSamples), std::memory_order_relaxed);
+    if (numOutputChannels >= 2)
+        outputLevelDb[1].store (computeRmsDb (buffer.getReadPointer (1), numSamples), std::memory_order_relaxed);
+
+    outputPeak.store (computePeak (buffer.getArrayOfReadPointers(), numOutputChannels, numSamples), std::memory_order_relaxed);
+
+    const auto* left = numOutputChannels >= 1 ? buffer.getReadPointer (0) : nullptr;
+    const auto* right = numOutputChannels >= 2 ? buffer.getReadPointer (1) : left;
+    analyser.pushOutput (left, right, numSamples);
+}
+
+double TarnwhelmProcessor::getTailLengthSeconds() const  { return 0.0; }
+bool TarnwhelmProcessor::acceptsMidi() const             { return false; }
+bool TarnwhelmProcessor::producesMidi() const            { return false; }
+bool TarnwhelmProcessor::isMidiEffect() const            { return false; }
+
+juce::AudioProcessorEditor* TarnwhelmProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool TarnwhelmProcessor::hasEditor() const  { return true; }
+
+// Hosts see a single program. It is named because VST3 validators reject unnamed programs.
+int TarnwhelmProcessor::getNumPrograms()                               { return 1; }
+int TarnwhelmProcessor::getCurrentProgram()                            { return 0; }
+void TarnwhelmProcessor::setCurrentProgram (int)                       {}
+const juce::String TarnwhelmProcessor::getProgramName (int)            { return "Default"; }
+void TarnwhelmProcessor::changeProgramName (int, const juce::String&)  {}
+
+void TarnwhelmProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void TarnwhelmProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parametersType.toString()))
+        return;
+
+    restoreParameterTree (*xml);
+    enforceExclusiveSolo (-1, false);
+}
+
+void TarnwhelmProcessor::restoreParameterTree (const juce::XmlElement& xml)
+{
+    juce::ValueTree restored (parametersType);
+    restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (xml), nullptr);
+
+    // A parameter the block does not mention, or whose value is not a finite number, keeps its
+    // current value; a PARAM without a value means the default. Spelling both out in the tree
+    // keeps the next save identical to what was restored.
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr)
+            continue;
+
+        const auto currentValue = ranged->convertFrom0to1 (ranged->getValue());
+        auto child = restored.getChildWithProperty (idProperty, ranged->paramID);
+
+        if (! child.isValid())
+        {
+            child = juce::ValueTree (paramType);
+            child.setProperty (idProperty, ranged->paramID, nullptr);
+            child.setProperty (valueProperty, currentValue, nullptr);
+            restored.appendChild (child, nullptr);
+        }
+        else if (! child.hasProperty (valueProperty))
+        {
+            child.setProperty (valueProperty, ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
+        }
+        else if (! isFiniteNumber (child.getProperty (valueProperty)))
+        {
+            child.setProperty (valueProperty, currentValue, nullptr);
+        }
+    }
+
+    parameters.replaceState (restored);
+}
+
+bool TarnwhelmProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+bool TarnwhelmProcessor::isSoloOn (int band) const
+{
+    return readRaw (values.bands[(size_t) band].solo) > 0.5f;
+}
+
+void TarnwhelmProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (enforcingSolo || newValue < 0.5f)
+        return;
+
+    for (int band = 0; band < ParameterIDs::numBands; ++band)
+    {
+        if (parameterID == ParameterIDs::bandSolo (band))
+        {
+            pendingSoloBand.store (band);
+            triggerAsyncUpdate();
+            return;
+        }
+    }
+}
+
+void TarnwhelmProcessor::handleAsyncUpdate()
+{
+    const auto band = pendingSoloBand.exchange (-1);
+
+    if (band >= 0 && isSoloOn (band))
+        enforceExclusiveSolo (band, true);
+}
+
+void TarnwhelmProcessor::enforceExclusiveSolo (int bandToKeep, bool asUndoTransaction)
+{
+    constexpr int numBands = ParameterIDs::numBands;
+
+    if (bandToKeep < 0 || bandToKeep >= numBands)
+    {
+        bandToKeep = -1;
+
+        for (int band = 0; band < numBands && bandToKeep < 0; ++band)
+            if (isSoloOn (band))
+                bandToKeep = band;
+    }
+
+    bool anyOtherSoloed = false;
+
+    for (int band = 0; band < numBands; ++band)
+        anyOtherSoloed = anyOtherSoloed || (band != bandToKeep && isSoloOn (band));
+
+    if (! anyOtherSoloed)
+        return;
+
+    if (asUndoTransaction)
+        undoManager.beginNewTransaction ("Solo band");
+
+    enforcingSolo = true;
+
+    for (int band = 0; band < numBands; ++band)
+    {
+        auto* solo = parameters.getParameter (ParameterIDs::bandSolo (band));
+
+        if (band == bandToKeep || solo == nullptr || solo->getValue() <= 0.5f)
+            continue;
+
+        solo->beginChangeGesture();
+        solo->setValueNotifyingHost (0.0f);
+        solo->endChangeGesture();
+    }
+
+    enforcingSolo = false;
+}
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "dsp/MultibandEngine.h"
+#include "dsp/SpectrumAnalyser.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+namespace Tarnwhelm
+{
+/** The effect as a host sees it: parameters, state, the per-block pipeline and the values
+    published for the editor. */
+class TarnwhelmProcessor : public juce::AudioProcessor,
+                           public juce::AudioProcessorValueTreeState::Listener,
+                           public juce::AsyncUpdater
+{
+public:
+    TarnwhelmProcessor();
+    ~TarnwhelmProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+
+    /** Leaves at most one band soloed: bandToKeep, or the lowest soloed band when it is
+        outside 0 to 3. */
+    void enforceExclusiveSolo (int bandToKeep, bool asUndoTransaction);
+
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameters;
+
+    std::array<std::atomic<float>, 2> inputLevelDb { -60.0f, -60.0f };
+    std::array<std::atomic<float>, 2> outputLevelDb { -60.0f, -60.0f };
+    std::array<std::atomic<float>, MultibandEngine::numBands> bandActivity {};
+    std::array<std::atomic<float>, MultibandEngine::numBands> bandPeak {};
+    std::atomic<float> outputPeak { 0.0f };
+
+    SpectrumAnalyser analyser;
+
+private:
+    struct BandParameterValues
+    {
+        std::atomic<float>* drive = nullptr;
+        std::atomic<float>* type = nullptr;
+        std::atomic<float>* output = nullptr;
+        std::atomic<float>* feedback = nullptr;
+        std::atomic<float>* solo = nullptr;
+        std::atomic<float>* mute = nullptr;
+    };
+
+    struct ParameterValues
+    {
+        std::atomic<float>* inputGain = nullptr;
+        std::atomic<float>* outputGain = nullptr;
+        std::atomic<float>* mix = nullptr;
+        std::atomic<float>* bypass = nullptr;
+        std::array<std::atomic<float>*, 3> crossovers {};
+        std::atomic<float>* tilt = nullptr;
+        std::atomic<float>* body = nullptr;
+        std::atomic<float>* air = nullptr;
+        std::array<BandParameterValues, MultibandEngine::numBands> bands {};
+    };
+
+    void detectTransportJump();
+    void applyDeclick (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void readParametersIntoEngine();
+    void publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples);
+    bool isSoloOn (int band) const;
+    void restoreParameterTree (const juce::XmlElement& xml);
+
+    MultibandEngine engine;
+    double currentSampleRate = 48000.0;
+    ParameterValues values;
+
+    std::atomic<int> pendingSoloBand { -1 };
+    bool enforcingSolo = false;
+
+    juce::int64 lastTimeInSamples = -1;
+    int declickLength = 0;
+    int declickRemaining = 0;
+    int declickPosition = 0;
+    std::array<float, 2> declickStart {};
+    std::array<float, 2> lastInputSample {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwhelmProcessor)
+};
+}
