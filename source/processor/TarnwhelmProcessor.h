@@ -52,6 +52,10 @@ public:
         outside 0 to 3. */
     void enforceExclusiveSolo (int bandToKeep, bool asUndoTransaction);
 
+    /** Replaces the parameter tree with one read from XML (host state or a preset file):
+        missing or unusable values keep the current ones, and the undo history is cleared. */
+    void restoreParameterTree (const juce::XmlElement& xml);
+
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
 
@@ -92,7 +96,6 @@ private:
     void readParametersIntoEngine();
     void publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples);
     bool isSoloOn (int band) const;
-    void restoreParameterTree (const juce::XmlElement& xml);
 
     MultibandEngine engine;
     double currentSampleRate = 48000.0;
