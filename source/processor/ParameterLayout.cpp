@@ -24,19 +24,12 @@ namespace
 
     float leadingNumber (const juce::String& text)  { return (float) text.getDoubleValue(); }
 
-    juce::String decibelText (float value, int)  { return juce::String (value, 1) + " dB"; }
-    juce::String percentText (float value, int)  { return juce::String (juce::roundToInt (value * 100.0f)) + "%"; }
-    juce::String hertzText (float value, int)    { return juce::String ((int) value) + " Hz"; }
-
-    juce::String kilohertzText (float value, int maximumLength)
-    {
-        if (value >= 1000.0f)
-            return juce::String (value / 1000.0f, 1) + " kHz";
-
-        return hertzText (value, maximumLength);
-    }
-
     float percentFromText (const juce::String& text)  { return leadingNumber (text) / 100.0f; }
+
+    ValueToText withoutLength (juce::String (*format) (float))
+    {
+        return [format] (float value, int) { return format (value); };
+    }
 
     juce::ParameterID idFor (const juce::String& id)  { return { id, 1 }; }
 
@@ -51,20 +44,20 @@ namespace
 
     std::unique_ptr<juce::AudioParameterFloat> makeDecibels (const juce::String& id, const juce::String& name)
     {
-        return makeFloat (id, name, { -24.0f, 24.0f, 0.1f }, 0.0f, decibelText, leadingNumber);
+        return makeFloat (id, name, { -24.0f, 24.0f, 0.1f }, 0.0f, withoutLength (decibelText), leadingNumber);
     }
 
     std::unique_ptr<juce::AudioParameterFloat> makePercent (const juce::String& id, const juce::String& name,
                                                             float minimum, float defaultValue)
     {
-        return makeFloat (id, name, { minimum, 1.0f, 0.01f }, defaultValue, percentText, percentFromText);
+        return makeFloat (id, name, { minimum, 1.0f, 0.01f }, defaultValue, withoutLength (percentText), percentFromText);
     }
 
     std::unique_ptr<juce::AudioParameterFloat> makeCrossover (const juce::String& id, const juce::String& name,
                                                               float minimum, float maximum, float defaultValue,
-                                                              ValueToText toText)
+                                                              juce::String (*format) (float))
     {
-        return makeFloat (id, name, { minimum, maximum, 1.0f, 0.3f }, defaultValue, std::move (toText), crossoverValueFromText);
+        return makeFloat (id, name, { minimum, maximum, 1.0f, 0.3f }, defaultValue, withoutLength (format), crossoverValueFromText);
     }
 
     std::unique_ptr<BooleanParameter> makeSwitch (const juce::String& id, const juce::String& name)
@@ -84,6 +77,18 @@ namespace
                     makeSwitch (bandSolo (band), name + " Solo"),
                     makeSwitch (bandMute (band), name + " Mute"));
     }
+}
+
+juce::String decibelText (float value)  { return juce::String (value, 1) + " dB"; }
+juce::String percentText (float value)  { return juce::String (juce::roundToInt (value * 100.0f)) + "%"; }
+juce::String hertzText (float value)    { return juce::String ((int) value) + " Hz"; }
+
+juce::String kilohertzText (float value)
+{
+    if (value >= 1000.0f)
+        return juce::String (value / 1000.0f, 1) + " kHz";
+
+    return hertzText (value);
 }
 
 float crossoverValueFromText (const juce::String& text)

@@ -173,7 +173,7 @@ void TarnwhelmProcessor::applyDeclick (juce::AudioBuffer<float>& buffer, int num
 
     const auto count = juce::jmin (declickRemaining, numSamples);
     constexpr float pi = 3.1415927f;
-    const auto step = pi / (float) (declickLength + 1);
+    const auto fadeSpan = (float) (declickLength + 1);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -183,7 +183,7 @@ void TarnwhelmProcessor::applyDeclick (juce::AudioBuffer<float>& buffer, int num
         for (int k = 0; k < count; ++k)
         {
             const auto elapsed = (float) (declickPosition + 1 + k);
-            const auto weight = 0.5f - 0.5f * std::cos (elapsed * step);
+            const auto weight = 0.5f - 0.5f * std::cos (elapsed * pi / fadeSpan);
             samples[k] = start + weight * (samples[k] - start);
         }
     }

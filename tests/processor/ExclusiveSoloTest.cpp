@@ -1,0 +1,85 @@
+#include "processor/ParameterIDs.h"
+#include "processor/TarnwhelmProcessor.h"
+#include "support/MessageLoop.h"
+#include "support/ParameterAccess.h"
+
+#include <gtest/gtest.h>
+
+namespace Tarnwhelm
+{
+namespace
+{
+using Testing::getParameter;
+using Testing::runMessageLoop;
+using Testing::setParameter;
+
+class ExclusiveSolo : public testing::Test
+{
+protected:
+    std::array<bool, 4> soloedBands() const
+    {
+        std::array<bool, 4> soloed {};
+
+        for (int band = 0; band < 4; ++band)
+            soloed[(size_t) band] = getParameter (processor, ParameterIDs::bandSolo (band)) > 0.5f;
+
+        return soloed;
+    }
+
+    void setSolo (int band, bool on)  { setParameter (processor, ParameterIDs::bandSolo (band), on ? 1.0f : 0.0f); }
+
+    // Lets the solo update run and the parameter tree record what changed.
+    void settle()  { runMessageLoop (250); }
+
+    TarnwhelmProcessor processor;
+};
+
+TEST_F (ExclusiveSolo, SwitchingASecondSoloOnLeavesOnlyThatBandAsOneUndoStep)
+{
+    setSolo (0, true);
+    settle();
+    processor.undoManager.beginNewTransaction();
+
+    setSolo (2, true);
+    settle();
+    EXPECT_EQ (soloedBands(), (std::array<bool, 4> { false, false, true, false }));
+    EXPECT_EQ (processor.undoManager.getUndoDescription(), "Solo band");
+
+    processor.undoManager.undo();
+    EXPECT_EQ (soloedBands(), (std::array<bool, 4> { true, false, false, false }));
+}
+
+TEST_F (ExclusiveSolo, SwitchingASoloOffLeavesTheOthers)
+{
+    setSolo (0, true);
+    settle();
+
+    setSolo (2, false);
+    settle();
+    EXPECT_EQ (soloedBands(), (std::array<bool, 4> { true, false, false, false }));
+
+    setSolo (0, false);
+    settle();
+    EXPECT_EQ (soloedBands(), (std::array<bool, 4> { false, false, false, false }));
+}
+
+TEST_F (ExclusiveSolo, OnAndOffBeforeTheMessageThreadTurnsChangesNothingElse)
+{
+    setSolo (0, true);
+    settle();
+
+    setSolo (2, true);
+    setSolo (2, false);
+    settle();
+    EXPECT_EQ (soloedBands(), (std::array<bool, 4> { true, false, false, false }));
+}
+
+TEST_F (ExclusiveSolo, WithoutAPreferenceTheLowestSoloedBandStays)
+{
+    setSolo (1, true);
+    setSolo (3, true);
+    processor.enforceExclusiveSolo (7, false);
+    EXPECT_EQ (soloedBands(), (std::array<bool, 4> { false, true, false, false }));
+}
+}
+}
