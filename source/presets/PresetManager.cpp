@@ -1,0 +1,72 @@
+#include "presets/PresetManager.h"
+
+#include "processor/TarnwhelmProcessor.h"
+
+namespace Tarnwhelm
+{
+namespace
+{
+    const juce::String presetRootTag { "TarnwhelmPreset" };
+    const juce::Identifier versionAttribute { "version" };
+    const juce::String fileFormatVersion { "1.0" };
+}
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree)
+    : apvts (parameterTree)
+{
+}
+
+std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml()
+{
+    auto root = std::make_unique<juce::XmlElement> (presetRootTag);
+    root->setAttribute (versionAttribute, fileFormatVersion);
+
+    if (auto parametersElement = apvts.copyState().createXml())
+        root->addChildElement (parametersElement.release());
+
+    return root;
+}
+
+bool PresetManager::loadPresetFile (const juce::File& file)
+{
+    const auto xml = readPresetXml (file);
+
+    if (xml == nullptr || xml->getTagName() != presetRootTag)
+        return false;
+
+    const auto parametersType = apvts.state.getType().toString();
+
+    for (auto* child : xml->getChildIterator())
+    {
+        if (child->getTagName().equalsIgnoreCase (parametersType))
+        {
+            restoreParameters (*child);
+            break;
+        }
+    }
+
+    return true;
+}
+
+bool PresetManager::savePresetFile (const juce::File& file)
+{
+    const auto xml = createPresetXml();
+    return xml->writeTo (file);
+}
+
+std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const juce::File& file) const
+{
+    // Checked before reading, so a huge or foreign file never ends up in memory.
+    if (! file.existsAsFile() || file.getSize() > maximumFileSize)
+        return nullptr;
+
+    return juce::parseXML (file.loadFileAsString());
+}
+
+void PresetManager::restoreParameters (const juce::XmlElement& parametersElement)
+{
+    // The host state restore already guards against missing, unknown and unusable values.
+    if (auto* processor = dynamic_cast<TarnwhelmProcessor*> (&apvts.processor))
+        processor->restoreParameterTree (parametersElement);
+}
+}

@@ -1,0 +1,66 @@
+#include "presets/UserPresetFiles.h"
+
+namespace Tarnwhelm
+{
+namespace
+{
+    juce::File& presetsRootOverride()
+    {
+        static juce::File root;
+        return root;
+    }
+
+    juce::File getPresetsRoot()
+    {
+        const auto& root = presetsRootOverride();
+        return root != juce::File() ? root
+                                    : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    }
+
+    // The platform's file-name order on Windows: full paths, case ignored.
+    struct PathOrderIgnoringCase
+    {
+        static int compareElements (const juce::File& first, const juce::File& second)
+        {
+            return first.getFullPathName().compareIgnoreCase (second.getFullPathName());
+        }
+    };
+}
+
+juce::File getPresetsFolder()
+{
+    const auto folder = getPresetsRoot().getChildFile ("Tarnwhelm").getChildFile ("Presets");
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    return folder;
+}
+
+void setPresetsRootForTesting (const juce::File& root)
+{
+    presetsRootOverride() = root;
+}
+
+juce::Array<juce::File> findUserPresetFiles (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return {};
+
+    // Hidden files are listed too: the ignoreHiddenFiles flag is deliberately left out.
+    auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetFileExtension);
+    PathOrderIgnoringCase order;
+    files.sort (order, true);
+    return files;
+}
+
+juce::String getPresetDisplayName (const juce::File& file)
+{
+    return file.getFileNameWithoutExtension();
+}
+
+juce::File withPresetFileExtension (const juce::File& chosenFile)
+{
+    return chosenFile.withFileExtension (presetFileExtension);
+}
+}
