@@ -1,22 +1,231 @@
 #include "dsp/MultibandEngine.h"
 
+#include <cmath>
+
 namespace Tarnwhelm
 {
-void MultibandEngine::prepare (double newSampleRate, int)
+namespace
+{
+    float decibelsToGain (float decibels) noexcept  { return std::pow (10.0f, decibels / 20.0f); }
+
+    // Keeps the buffer's memory when it is already large enough; allocates only for a larger block.
+    void ensureSize (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+    {
+        buffer.setSize (numChannels, numSamples, false, false, true);
+    }
+
+    float activityOf (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+    {
+        if (numChannels < 1 || numSamples < 1)
+            return 0.0f;
+
+        double sumOfSquares = 0.0;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (auto* sample = buffer.getReadPointer (channel), *end = sample + numSamples; sample != end; ++sample)
+                sumOfSquares += (double) *sample * (double) *sample;
+
+        const auto rms = (float) std::sqrt (sumOfSquares / (double) (numChannels * numSamples));
+        return std::sqrt (std::min (std::max (6.0f * rms, 0.0f), 1.0f));
+    }
+}
+
+void MultibandEngine::prepare (double newSampleRate, int blockSize)
 {
     sampleRate = newSampleRate;
+    inputGainSmoother.setSampleRate (sampleRate);
+    outputGainSmoother.setSampleRate (sampleRate);
+
+    mixSmoother.reset ((int) std::floor (0.01 * sampleRate));
+    mixSmoother.setCurrentAndTargetValue (mixSmoother.getTargetValue());
+
+    crossover.prepare (sampleRate);
+    updateCrossover();
+    tone.prepare (sampleRate);
+
+    const auto numSamples = std::max (blockSize, 1);
+
+    for (auto& buffer : bandBuffers)
+        ensureSize (buffer, 2, numSamples);
+
+    ensureSize (dryBuffer, 2, numSamples);
+
+    if (gainRamp.size() < (size_t) numSamples)
+        gainRamp.resize ((size_t) numSamples);
+
+    for (auto& band : bandChannels)
+        band.prepare (sampleRate);
+
+    dryDcBlocker.prepare (sampleRate);
     reset();
 }
 
-void MultibandEngine::reset()
+void MultibandEngine::reset() noexcept
 {
+    for (auto& band : bandChannels)
+        band.reset();
+
     bandActivity.fill (0.0f);
     bandPeak.fill (0.0f);
+    dryDcBlocker.reset();
+    crossover.reset();
+    tone.reset();
+    mixSmoother.setCurrentAndTargetValue (mixSmoother.getTargetValue());
+    started = false;
 }
 
-void MultibandEngine::process (juce::AudioBuffer<float>&) {}
+void MultibandEngine::updateCrossover() noexcept
+{
+    crossover.setFrequencies (crossoverFrequency);
+}
 
-void MultibandEngine::updateCrossover() {}
+void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (bypassed)
+        return;
 
-void MultibandEngine::setToneValues (float, float, float) {}
+    const auto numChannels = std::min (buffer.getNumChannels(), 2);
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numChannels == 0 || numSamples == 0)
+        return;
+
+    if (! started)
+    {
+        mixSmoother.setCurrentAndTargetValue (mix);
+        inputGainSmoother.current = decibelsToGain (inputGainDb);
+        outputGainSmoother.current = decibelsToGain (outputGainDb);
+        started = true;
+    }
+
+    prepareBuffers (numSamples);
+    applyInputGain (buffer, numChannels, numSamples);
+
+    for (auto& band : bandBuffers)
+        ensureSize (band, numChannels, numSamples);
+
+    crossover.split (buffer, bandBuffers, numChannels, numSamples);
+    buildDryPath (numChannels, numSamples);
+    processBands (numChannels, numSamples);
+    sumBands (buffer, numChannels, numSamples);
+    tone.process (buffer, numChannels, numSamples);
+    applyMix (buffer, numChannels, numSamples);
+    applyGain (outputGainSmoother, outputGainDb, buffer, numChannels, numSamples);
+    clearNonFiniteState();
+}
+
+// Only a block larger than any before allocates; the usual case changes nothing.
+void MultibandEngine::prepareBuffers (int numSamples)
+{
+    if (gainRamp.size() < (size_t) numSamples)
+        gainRamp.resize ((size_t) numSamples);
+
+    if (dryBuffer.getNumSamples() < numSamples)
+        ensureSize (dryBuffer, 2, numSamples);
+}
+
+// A non-finite sample (from upstream, or a gain overflow) enters as silence, so it cannot
+// poison the filters and the feedback loops for good.
+void MultibandEngine::applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    applyGain (inputGainSmoother, inputGainDb, buffer, numChannels, numSamples);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (auto* sample = buffer.getWritePointer (channel), *end = sample + numSamples; sample != end; ++sample)
+            if (! std::isfinite (*sample))
+                *sample = 0.0f;
+}
+
+void MultibandEngine::applyGain (OnePoleSmoother& smoother, float gainDb, juce::AudioBuffer<float>& buffer,
+                                 int numChannels, int numSamples) noexcept
+{
+    auto* ramp = gainRamp.data();
+    smoother.fillRamp (decibelsToGain (gainDb), ramp, numSamples);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), ramp, numSamples);
+}
+
+void MultibandEngine::buildDryPath (int numChannels, int numSamples) noexcept
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* dry = dryBuffer.getWritePointer (channel);
+        juce::FloatVectorOperations::copy (dry, bandBuffers[0].getReadPointer (channel), numSamples);
+
+        for (size_t band = 1; band < bandBuffers.size(); ++band)
+            juce::FloatVectorOperations::add (dry, bandBuffers[band].getReadPointer (channel), numSamples);
+
+        dryDcBlocker.processInPlace (channel, dry, numSamples);
+    }
+}
+
+void MultibandEngine::processBands (int numChannels, int numSamples) noexcept
+{
+    bool anySolo = false;
+
+    for (const auto& band : bands)
+        anySolo = anySolo || band.solo;
+
+    for (size_t k = 0; k < bandBuffers.size(); ++k)
+    {
+        auto& buffer = bandBuffers[k];
+        bandPeak[k] = bandChannels[k].process (bands[k], buffer, numChannels, numSamples);
+
+        if (bands[k].mute || (anySolo && ! bands[k].solo))
+        {
+            buffer.clear();
+            bandPeak[k] = 0.0f;
+            bandActivity[k] = 0.0f;
+        }
+        else
+        {
+            bandActivity[k] = activityOf (buffer, numChannels, numSamples);
+        }
+    }
+}
+
+void MultibandEngine::sumBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* wet = buffer.getWritePointer (channel);
+        juce::FloatVectorOperations::clear (wet, numSamples);
+
+        for (const auto& band : bandBuffers)
+            if (! band.hasBeenCleared())
+                juce::FloatVectorOperations::add (wet, band.getReadPointer (channel), numSamples);
+    }
+}
+
+void MultibandEngine::applyMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    auto* ramp = gainRamp.data();
+
+    for (int i = 0; i < numSamples; ++i)
+        ramp[i] = mixSmoother.getNextValue();
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* wet = buffer.getWritePointer (channel);
+        const auto* dry = dryBuffer.getReadPointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            wet[i] = (1.0f - ramp[i]) * dry[i] + ramp[i] * wet[i];
+    }
+}
+
+// Only an input beyond the float range can still drive a state to infinity; clearing it lets
+// the effect recover instead of playing silence or not-a-number for good.
+void MultibandEngine::clearNonFiniteState() noexcept
+{
+    if (! crossover.hasFiniteState())
+        crossover.reset();
+
+    if (! dryDcBlocker.hasFiniteState())
+        dryDcBlocker.reset();
+
+    for (auto& band : bandChannels)
+        band.clearNonFiniteState();
+}
 }

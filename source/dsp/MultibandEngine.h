@@ -1,11 +1,16 @@
 #pragma once
 
+#include "dsp/BandChannel.h"
 #include "dsp/BandParameters.h"
+#include "dsp/CrossoverNetwork.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/OnePoleSmoother.h"
+#include "dsp/ToneSection.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <vector>
 
 namespace Tarnwhelm
 {
@@ -13,14 +18,17 @@ namespace Tarnwhelm
 class MultibandEngine
 {
 public:
-    static constexpr int numBands = 4;
+    static constexpr int numBands = CrossoverNetwork::numBands;
 
     void prepare (double newSampleRate, int blockSize);
-    void reset();
-    void process (juce::AudioBuffer<float>& buffer);
-    void updateCrossover();
+    void reset() noexcept;
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+    void updateCrossover() noexcept;
+
+    void setToneValues (float tilt, float body, float air) noexcept  { tone.setValues (tilt, body, air); }
 
     std::array<float, 3> crossoverFrequency { 200.0f, 1000.0f, 5000.0f };
+    ToneSection tone;
     std::array<BandParameters, numBands> bands {};
     std::array<float, numBands> bandActivity {};
     std::array<float, numBands> bandPeak {};
@@ -31,9 +39,24 @@ public:
     float mix = 1.0f;
     bool bypassed = false;
 
-    void setToneValues (float tilt, float body, float air);
-
 private:
+    void prepareBuffers (int numSamples);
+    void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void buildDryPath (int numChannels, int numSamples) noexcept;
+    void processBands (int numChannels, int numSamples) noexcept;
+    void sumBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void applyMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void applyGain (OnePoleSmoother& smoother, float gainDb, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void clearNonFiniteState() noexcept;
+
+    CrossoverNetwork crossover;
+    std::array<juce::AudioBuffer<float>, numBands> bandBuffers;
+    juce::AudioBuffer<float> dryBuffer;
+    std::vector<float> gainRamp;
+    std::array<BandChannel, numBands> bandChannels;
+    DcBlocker dryDcBlocker;
+    OnePoleSmoother inputGainSmoother, outputGainSmoother;
+    bool started = false;
     double sampleRate = 44100.0;
 };
 }

@@ -1,8 +1,106 @@
 #include "dsp/SpectrumAnalyser.h"
 
+#include <cmath>
+
 namespace Tarnwhelm
 {
-void SpectrumAnalyser::prepare (double, int) {}
-void SpectrumAnalyser::captureInput (const float*, const float*, int) {}
-void SpectrumAnalyser::pushOutput (const float*, const float*, int) {}
+SpectrumAnalyser::SpectrumAnalyser()
+{
+    float sum = 0.0f;
+
+    for (int i = 0; i < frameSize; ++i)
+    {
+        window[(size_t) i] = 0.5f * (1.0f - std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) (frameSize - 1)));
+        sum += window[(size_t) i];
+    }
+
+    windowGain = 2.0f / sum;
+    captureBuffer.clear();
+}
+
+void SpectrumAnalyser::prepare (double newSampleRate, int blockSize)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    captureBuffer.setSize (2, std::max (blockSize, frameSize), false, false, true);
+    restartFrame();
+}
+
+void SpectrumAnalyser::restartFrame() noexcept
+{
+    writePosition = 0;
+    capturedSamples = 0;
+    captureOffset = 0;
+    captureCount = 0;
+}
+
+void SpectrumAnalyser::captureInput (const float* left, const float* right, int numSamples) noexcept
+{
+    capturedSamples = std::max (numSamples, 0);
+    captureCount = std::min (captureBuffer.getNumSamples(), capturedSamples);
+    captureOffset = capturedSamples - captureCount;
+
+    // A block longer than the capture buffer keeps only its newest samples, in a fresh frame.
+    if (captureOffset > 0)
+        writePosition = 0;
+
+    copyCapture (0, left);
+    copyCapture (1, right != nullptr ? right : left);
+}
+
+void SpectrumAnalyser::copyCapture (int channel, const float* source) noexcept
+{
+    if (captureCount < 1)
+        return;
+
+    if (source != nullptr)
+        captureBuffer.copyFrom (channel, 0, source + captureOffset, captureCount);
+    else if (! captureBuffer.hasBeenCleared())
+        juce::FloatVectorOperations::clear (captureBuffer.getWritePointer (channel), captureCount);
+}
+
+void SpectrumAnalyser::pushOutput (const float* left, const float* right, int numSamples) noexcept
+{
+    if (numSamples != capturedSamples || captureCount < 1)
+    {
+        restartFrame();
+        return;
+    }
+
+    const auto* inputLeft = captureBuffer.getReadPointer (0);
+    const auto* inputRight = captureBuffer.getReadPointer (1);
+
+    for (int j = 0; j < captureCount; ++j)
+    {
+        auto& frame = frames[(size_t) writeIndex];
+        const auto p = (size_t) writePosition;
+        const auto source = captureOffset + j;
+        frame.inputLeft[p] = inputLeft[j];
+        frame.outputLeft[p] = left != nullptr ? left[source] : 0.0f;
+        frame.inputRight[p] = inputRight[j];
+        frame.outputRight[p] = right != nullptr ? right[source] : 0.0f;
+
+        if (++writePosition == frameSize)
+            publishFrame();
+    }
+
+    captureCount = 0;
+}
+
+void SpectrumAnalyser::publishFrame() noexcept
+{
+    auto& frame = frames[(size_t) writeIndex];
+    frame.sampleRate = sampleRate;
+    frame.sequence = ++frameCounter;
+    writeIndex = sharedIndex.exchange (writeIndex | freshFrameFlag) & indexMask;
+    writePosition = 0;
+}
+
+bool SpectrumAnalyser::takeNewestFrame() noexcept
+{
+    if ((sharedIndex.load() & freshFrameFlag) == 0)
+        return false;
+
+    readIndex = sharedIndex.exchange (readIndex) & indexMask;
+    return true;
+}
 }

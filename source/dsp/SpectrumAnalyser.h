@@ -1,13 +1,60 @@
 #pragma once
 
+#include "dsp/AnalyserFrame.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+
 namespace Tarnwhelm
 {
-/** Collects input/output sample pairs into frames for the spectrum display. */
+/** Collects input/output sample pairs into frames for the spectrum display and hands complete
+    frames from the audio thread to the message thread through a lock-free triple buffer. */
 class SpectrumAnalyser
 {
 public:
-    void prepare (double sampleRate, int blockSize);
-    void captureInput (const float* left, const float* right, int numSamples);
-    void pushOutput (const float* left, const float* right, int numSamples);
+    static constexpr int fftOrder = 11;
+    static constexpr int frameSize = AnalyserFrame::size;
+
+    SpectrumAnalyser();
+
+    // Audio thread.
+    void prepare (double newSampleRate, int blockSize);
+    void captureInput (const float* left, const float* right, int numSamples) noexcept;
+    void pushOutput (const float* left, const float* right, int numSamples) noexcept;
+
+    // Message thread.
+    /** Takes the newest published frame if there is one the reader has not taken yet. */
+    bool takeNewestFrame() noexcept;
+
+    /** The frame the reader holds; it stays unchanged until the next successful take. */
+    const AnalyserFrame& readerFrame() const noexcept  { return frames[(size_t) readIndex]; }
+
+    juce::dsp::FFT fft { fftOrder };
+    std::array<float, frameSize> window {};
+    std::array<float, 2 * frameSize> fftBuffer {};
+    float windowGain = 1.0f;
+
+private:
+    static constexpr int freshFrameFlag = 4;
+    static constexpr int indexMask = 3;
+
+    void copyCapture (int channel, const float* source) noexcept;
+    void restartFrame() noexcept;
+    void publishFrame() noexcept;
+
+    std::array<AnalyserFrame, 3> frames {};
+    std::atomic<int> sharedIndex { 1 };
+    int writeIndex = 0;
+    int readIndex = 2;
+    juce::AudioBuffer<float> captureBuffer { 2, frameSize };
+    int writePosition = 0;
+    int capturedSamples = 0;
+    int captureOffset = 0;
+    int captureCount = 0;
+    double sampleRate = 48000.0;
+    juce::int64 frameCounter = 0;
 };
 }

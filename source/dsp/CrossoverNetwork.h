@@ -1,0 +1,42 @@
+#pragma once
+
+#include "dsp/LinkwitzRileyPair.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace Tarnwhelm
+{
+/** Splits a block into four bands at three crossover frequencies. Every band passes the same
+    three allpass phase shifts, so the plain sum of the bands is flat. */
+class CrossoverNetwork
+{
+public:
+    static constexpr int numBands = 4;
+
+    void prepare (double newSampleRate) noexcept;
+    void reset() noexcept;
+
+    /** New cutoffs from the three crossover frequencies; the filters keep their state. */
+    void setFrequencies (const std::array<float, 3>& frequencies) noexcept;
+
+    /** Splits the first numChannels (1 or 2) channels of input into the band buffers. */
+    void split (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
+                int numChannels, int numSamples) noexcept;
+
+    /** The cutoff a crossover frequency is limited to: 1 Hz up to 0.49 times the sample rate. */
+    double limitCutoff (float frequency) const noexcept;
+
+    bool hasFiniteState() const noexcept;
+
+private:
+    template <int numChannels>
+    void splitChannels (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
+                        int numSamples) noexcept;
+
+    // F0 crossover 1, F1 crossover 2, F2 crossover 3, F3 allpass at crossover 3, F4 allpass at crossover 1.
+    std::array<LinkwitzRileyPair, 5> filters;
+    double sampleRate = 44100.0;
+};
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+
+namespace Tarnwhelm
+{
+/** First-order high-pass near 5 Hz that removes the DC the curves and the feedback create. */
+struct DcBlocker
+{
+    std::array<float, 2> x1 {};
+    std::array<float, 2> y1 {};
+    float R = 0.995f;
+
+    void prepare (double sampleRate) noexcept  { R = 1.0f - 31.415928f / (float) sampleRate; }
+    void reset() noexcept                      { x1 = {}; y1 = {}; }
+
+    float process (int channel, float x) noexcept
+    {
+        const auto y = R * y1[(size_t) channel] + (x - x1[(size_t) channel]);
+        x1[(size_t) channel] = x;
+        y1[(size_t) channel] = y;
+        return y;
+    }
+
+    void processInPlace (int channel, float* samples, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = process (channel, samples[i]);
+    }
+
+    bool hasFiniteState() const noexcept
+    {
+        return std::isfinite (x1[0]) && std::isfinite (x1[1]) && std::isfinite (y1[0]) && std::isfinite (y1[1]);
+    }
+};
+}

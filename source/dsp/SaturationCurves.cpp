@@ -1,0 +1,23 @@
+#include "dsp/SaturationCurves.h"
+
+namespace Tarnwhelm
+{
+float saturate (int type, float x, float drive) noexcept
+{
+    if (! (drive > 0.0f))
+        return x;
+
+    const auto shaped = withCurve (type, drive, [x] (const auto& curve) { return curve.shape (x); });
+    return x + curveAmount (drive) * (shaped - x);
+}
+
+float curveGain (int type, float drive) noexcept
+{
+    // Without drive the curve is not in the path at all, whatever its slope formula gives.
+    if (! (drive > 0.0f))
+        return 1.0f;
+
+    const auto slope = withCurve (type, drive, [] (const auto& curve) { return curve.slopeAtZero(); });
+    return 1.0f + (slope - 1.0f) * curveAmount (drive);
+}
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tarnwhelm
+{
+/** The band type parameter's choice index. Any other integer means no shaping. */
+enum class SaturationType : int
+{
+    tape = 0,
+    tube = 1,
+    overdrive = 2,
+    fuzz = 3,
+    digital = 4,
+    wavefolder = 5
+};
+
+/** The curves at one fixed drive: the constants are worked out once, so a block at steady drive
+    pays only for the shaping itself. Each gives the shaped value and its slope at zero. */
+struct TapeCurve
+{
+    static constexpr bool feedsBackInput = false;
+    explicit TapeCurve (float drive) noexcept : k (5.0f * drive + 1.0f), normaliser (std::tanh (k)) {}
+    float shape (float x) const noexcept  { return std::tanh (k * x) / normaliser; }
+    float slopeAtZero() const noexcept    { return k / normaliser; }
+    float k, normaliser;
+};
+
+struct TubeCurve
+{
+    static constexpr bool feedsBackInput = false;
+    explicit TubeCurve (float drive) noexcept : slope (4.0f * drive + 1.0f) {}
+
+    float shape (float x) const noexcept
+    {
+        const auto c = slope * x;
+        return c >= 0.0f ? 1.0f - std::exp (-c) : 0.7f * (std::exp (c) - 1.0f);
+    }
+
+    float slopeAtZero() const noexcept  { return slope; }
+    float slope;
+};
+
+struct OverdriveCurve
+{
+    static constexpr bool feedsBackInput = false;
+    explicit OverdriveCurve (float drive) noexcept : slope (8.0f * drive + 1.0f) {}
+
+    float shape (float x) const noexcept
+    {
+        const auto y = slope * x;
+        return y / (std::abs (y) + 1.0f);
+    }
+
+    float slopeAtZero() const noexcept  { return slope; }
+    float slope;
+};
+
+struct FuzzCurve
+{
+    static constexpr bool feedsBackInput = false;
+    explicit FuzzCurve (float drive) noexcept : slope (10.0f * drive + 1.0f) {}
+
+    float shape (float x) const noexcept
+    {
+        const auto y = std::clamp (slope * x, -1.0f, 1.0f);
+        const auto distance = 1.0f - std::abs (y);
+        const auto magnitude = 1.0f - distance * distance;
+        return y >= 0.0f ? magnitude : -magnitude;
+    }
+
+    float slopeAtZero() const noexcept  { return 2.0f * slope; }
+    float slope;
+};
+
+// The Digital feedback loop runs ahead of the quantiser: it feeds back the quantiser's input.
+struct DigitalCurve
+{
+    static constexpr bool feedsBackInput = true;
+    explicit DigitalCurve (float drive) noexcept : steps (std::pow (2.0f, 16.0f - 14.0f * drive)) {}
+    float shape (float x) const noexcept  { return std::round (steps * x) / steps; }
+    float slopeAtZero() const noexcept    { return 1.0f; }
+    float steps;
+};
+
+struct WavefolderCurve
+{
+    static constexpr bool feedsBackInput = false;
+    explicit WavefolderCurve (float drive) noexcept : scale (0.25f * (4.0f * drive + 1.0f)), slope (4.0f * drive + 1.0f) {}
+
+    float shape (float x) const noexcept
+    {
+        const auto c = scale * x + 0.25f;
+        return 4.0f * (std::abs (c - std::round (c)) - 0.25f);
+    }
+
+    float slopeAtZero() const noexcept  { return slope; }
+    float scale, slope;
+};
+
+struct PassThroughCurve
+{
+    static constexpr bool feedsBackInput = false;
+    explicit PassThroughCurve (float) noexcept {}
+    float shape (float x) const noexcept  { return x; }
+    float slopeAtZero() const noexcept    { return 1.0f; }
+};
+
+/** How far the curve replaces the dry sample: below a drive of 0.01 it is faded in, so the step
+    from "off" to the lowest drive is continuous. */
+inline float curveAmount (float drive) noexcept  { return std::min (100.0f * drive, 1.0f); }
+
+/** Calls function with the curve object of the given type at the given drive. */
+template <typename Function>
+decltype (auto) withCurve (int type, float drive, Function&& function)
+{
+    switch (static_cast<SaturationType> (type))
+    {
+        case SaturationType::tape:       return function (TapeCurve (drive));
+        case SaturationType::tube:       return function (TubeCurve (drive));
+        case SaturationType::overdrive:  return function (OverdriveCurve (drive));
+        case SaturationType::fuzz:       return function (FuzzCurve (drive));
+        case SaturationType::digital:    return function (DigitalCurve (drive));
+        case SaturationType::wavefolder: return function (WavefolderCurve (drive));
+    }
+
+    return function (PassThroughCurve (drive));
+}
+
+/** The band's waveshaper: the curve of the given type at drive 0 to 1, cross-faded in below 0.01. */
+float saturate (int type, float x, float drive) noexcept;
+
+/** The curve's slope at zero, faded in like the curve: what the feedback memory divides by. */
+float curveGain (int type, float drive) noexcept;
+}
