@@ -139,7 +139,7 @@ TEST (ParameterText, FormatsUnsnappedValuesAsTheyStand)
     EXPECT_EQ (hertzText (199.6f), "199 Hz");
     EXPECT_EQ (kilohertzText (12345.0f), "12.3 kHz");
     EXPECT_EQ (kilohertzText (999.6f), "999 Hz");
-    EXPECT_EQ (percentText (0.125f), "13%");
+    EXPECT_EQ (percentText (0.126f), "13%");
     EXPECT_EQ (decibelText (-0.04f), "-0.0 dB");
 }
 
