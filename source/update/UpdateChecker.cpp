@@ -1,0 +1,204 @@
+#include "update/UpdateChecker.h"
+
+#include <limits>
+
+namespace Tarnwhelm
+{
+namespace
+{
+// A sign and digits after optional white space; anything else ends the number. Saturates
+// instead of overflowing, since the text comes from outside.
+int parseLeadingInteger (const juce::String& piece)
+{
+    auto text = piece.trimStart();
+    const auto negative = text.startsWithChar ('-');
+
+    if (negative || text.startsWithChar ('+'))
+        text = text.substring (1);
+
+    constexpr juce::int64 largest = std::numeric_limits<int>::max();
+    juce::int64 value = 0;
+
+    for (const auto character : text)
+    {
+        if (character < '0' || character > '9')
+            break;
+
+        value = juce::jmin (largest, value * 10 + (character - '0'));
+    }
+
+    return static_cast<int> (negative ? -value : value);
+}
+
+// The JSON parser recurses per nesting level; a hostile answer must not exhaust the stack.
+bool isNestedDeeperThan (const juce::String& json, int limit)
+{
+    auto depth = 0;
+    auto inString = false;
+    auto escaped = false;
+
+    for (const auto character : json)
+    {
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (character == '\\')
+                escaped = true;
+            else if (character == '"')
+                inString = false;
+        }
+        else if (character == '"')
+        {
+            inString = true;
+        }
+        else if (character == '[' || character == '{')
+        {
+            if (++depth > limit)
+                return true;
+        }
+        else if (character == ']' || character == '}')
+        {
+            --depth;
+        }
+    }
+
+    return false;
+}
+}
+
+UpdateChecker& UpdateChecker::getInstance()
+{
+    static UpdateChecker instance { juce::URL (serviceAddress), TARNWHELM_VERSION_STRING };
+    return instance;
+}
+
+UpdateChecker::UpdateChecker (juce::URL endpointToAsk, juce::String versionOfThisBuild, int timeoutMs)
+    : juce::Thread ("Tarnwhelm UpdateChecker"),
+      endpoint (std::move (endpointToAsk)),
+      runningVersion (std::move (versionOfThisBuild)),
+      connectionTimeoutMs (timeoutMs)
+{
+}
+
+UpdateChecker::~UpdateChecker()
+{
+    signalThreadShouldExit();
+    cancelRequest();
+    stopThread (stopTimeoutMs);
+}
+
+void UpdateChecker::startCheck()
+{
+    if (isThreadRunning() || checkStarted.exchange (true))
+        return;
+
+    request = std::make_unique<juce::WebInputStream> (endpoint, false);
+    request->withConnectionTimeout (connectionTimeoutMs).withNumRedirectsToFollow (maxRedirects);
+    publish (checking);
+    startThread();
+}
+
+UpdateChecker::Status UpdateChecker::getStatus() const noexcept
+{
+    return static_cast<Status> (status.load());
+}
+
+juce::String UpdateChecker::getLatestVersion() const
+{
+    const auto current = getStatus();
+
+    if (current == upToDate || current == updateAvailable)
+        return latestVersion;
+
+    return {};
+}
+
+UpdateChecker::Version UpdateChecker::parseVersion (const juce::String& versionText)
+{
+    Version version {};
+    auto remainder = versionText;
+
+    for (auto& number : version)
+    {
+        number = parseLeadingInteger (remainder.upToFirstOccurrenceOf (".", false, false));
+        remainder = remainder.fromFirstOccurrenceOf (".", false, false);
+    }
+
+    return version;
+}
+
+bool UpdateChecker::isNewerVersion (const juce::String& candidate, const juce::String& reference)
+{
+    return parseVersion (candidate) > parseVersion (reference);
+}
+
+void UpdateChecker::run()
+{
+    const auto result = fetchStatus();
+    closeRequest();
+    publish (result);
+}
+
+UpdateChecker::Status UpdateChecker::fetchStatus()
+{
+    if (! request->connect (nullptr))
+        return failed;
+
+    juce::MemoryBlock body;
+    request->readIntoMemoryBlock (body, maxResponseBytes + 1);
+
+    if (threadShouldExit() || body.getSize() > static_cast<size_t> (maxResponseBytes))
+        return failed;
+
+    return evaluateResponse (body.toString());
+}
+
+UpdateChecker::Status UpdateChecker::evaluateResponse (const juce::String& body)
+{
+    if (isNestedDeeperThan (body, maxJsonNesting))
+        return failed;
+
+    const auto answer = juce::JSON::parse (body);
+
+    if (! answer.isObject())
+        return failed;
+
+    const auto plugins = answer.getProperty ("plugins", {});
+    const auto* entries = plugins.getArray();
+
+    if (entries == nullptr)
+        return failed;
+
+    for (const auto& entry : *entries)
+        if (entry.isObject() && entry.getProperty ("slug", {}).toString() == pluginSlug)
+            return evaluatePluginEntry (entry);
+
+    return failed;
+}
+
+UpdateChecker::Status UpdateChecker::evaluatePluginEntry (const juce::var& entry)
+{
+    latestVersion = entry.getProperty ("version", {}).toString().substring (0, maxVersionLength);
+    return isNewerVersion (latestVersion, runningVersion) ? updateAvailable : upToDate;
+}
+
+void UpdateChecker::publish (Status newStatus) noexcept
+{
+    status.store (newStatus);
+}
+
+void UpdateChecker::cancelRequest()
+{
+    const juce::ScopedLock lock (requestLock);
+
+    if (request != nullptr)
+        request->cancel();
+}
+
+void UpdateChecker::closeRequest()
+{
+    const juce::ScopedLock lock (requestLock);
+    request.reset();
+}
+}
