@@ -1,0 +1,128 @@
+#include "processor/ParameterIDs.h"
+#include "processor/TarnwhelmProcessor.h"
+
+#include "support/ParameterAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+// Every allocation of the test program passes through here; only those made on a thread that
+// has switched counting on are counted.
+namespace
+{
+    thread_local bool countingAllocations = false;
+    thread_local int allocationCount = 0;
+
+    void* allocate (std::size_t size)
+    {
+        if (countingAllocations)
+            ++allocationCount;
+
+        if (auto* memory = std::malloc (size == 0 ? 1 : size))
+            return memory;
+
+        throw std::bad_alloc();
+    }
+
+    void* allocateAligned (std::size_t size, std::align_val_t alignment)
+    {
+        if (countingAllocations)
+            ++allocationCount;
+
+        const auto align = std::max ((std::size_t) alignment, sizeof (void*));
+
+        if (auto* memory = std::aligned_alloc (align, (size + align - 1) / align * align))
+            return memory;
+
+        throw std::bad_alloc();
+    }
+}
+
+void* operator new (std::size_t size)                                    { return allocate (size); }
+void* operator new[] (std::size_t size)                                  { return allocate (size); }
+void* operator new (std::size_t size, std::align_val_t alignment)        { return allocateAligned (size, alignment); }
+void* operator new[] (std::size_t size, std::align_val_t alignment)      { return allocateAligned (size, alignment); }
+void operator delete (void* memory) noexcept                             { std::free (memory); }
+void operator delete[] (void* memory) noexcept                           { std::free (memory); }
+void operator delete (void* memory, std::size_t) noexcept                { std::free (memory); }
+void operator delete[] (void* memory, std::size_t) noexcept              { std::free (memory); }
+void operator delete (void* memory, std::align_val_t) noexcept           { std::free (memory); }
+void operator delete[] (void* memory, std::align_val_t) noexcept         { std::free (memory); }
+void operator delete (void* memory, std::size_t, std::align_val_t) noexcept    { std::free (memory); }
+void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept  { std::free (memory); }
+
+namespace Tarnwhelm
+{
+namespace
+{
+    /** Moves every one of the 34 parameters to a new value for block number b. */
+    void changeEverything (TarnwhelmProcessor& processor, int b)
+    {
+        using namespace ParameterIDs;
+        const auto wave = [b] (int offset, float low, float high)
+        {
+            return low + (high - low) * (0.5f + 0.5f * (float) std::sin (0.37 * (b + 3 * offset)));
+        };
+
+        Testing::setParameter (processor, inputGain, wave (0, -12.0f, 12.0f));
+        Testing::setParameter (processor, outputGain, wave (1, -12.0f, 6.0f));
+        Testing::setParameter (processor, mix, wave (2, 0.0f, 1.0f));
+        Testing::setParameter (processor, bypass, b % 17 == 5 || b % 17 == 6 ? 1.0f : 0.0f);
+        Testing::setParameter (processor, crossover1, wave (3, 40.0f, 1500.0f));
+        Testing::setParameter (processor, crossover2, wave (4, 300.0f, 7000.0f));
+        Testing::setParameter (processor, crossover3, wave (5, 1200.0f, 19000.0f));
+        Testing::setParameter (processor, tilt, b % 13 == 0 ? 0.0f : wave (6, -1.0f, 1.0f));
+        Testing::setParameter (processor, body, b % 13 == 0 ? 0.5f : wave (7, 0.0f, 1.0f));
+        Testing::setParameter (processor, air, b % 13 == 0 ? 0.5f : wave (8, 0.0f, 1.0f));
+
+        for (int band = 0; band < numBands; ++band)
+        {
+            Testing::setParameter (processor, bandDrive (band), wave (9 + band, 0.0f, 1.0f));
+            Testing::setParameter (processor, bandType (band), (float) ((b / 3 + band) % 6));
+            Testing::setParameter (processor, bandOutput (band), wave (13 + band, -24.0f, 24.0f));
+            Testing::setParameter (processor, bandFeedback (band), wave (17 + band, 0.0f, 1.0f));
+            Testing::setParameter (processor, bandSolo (band), b % 11 == band ? 1.0f : 0.0f);
+            Testing::setParameter (processor, bandMute (band), b % 7 == band ? 1.0f : 0.0f);
+        }
+    }
+}
+
+TEST (AudioThread, ProcessingAllocatesNothingWhileEveryParameterMoves)
+{
+    TarnwhelmProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    int allocations = 0;
+
+    // The counter itself must see an allocation when there is one.
+    countingAllocations = true;
+    delete new int (1);
+    countingAllocations = false;
+    ASSERT_EQ (allocationCount, 1);
+    allocationCount = 0;
+
+    for (int b = 0; b < 300; ++b)
+    {
+        changeEverything (processor, b);
+        const auto numSamples = 64 + (b * 97) % 449;
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (c, i, 0.8f * (float) std::sin (0.05 * (b * 512 + i) + c));
+
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, numSamples);
+
+        countingAllocations = true;
+        processor.processBlock (block, midi);
+        countingAllocations = false;
+
+        allocations += allocationCount;
+        allocationCount = 0;
+    }
+
+    EXPECT_EQ (allocations, 0);
+}
+}
