@@ -32,6 +32,17 @@ namespace
 
         return std::isfinite (text.getDoubleValue());
     }
+
+    // The tree binds a parameter to the last child with its ID, while the checks look at the
+    // first: later duplicates are dropped so that no unchecked value reaches a parameter.
+    void removeLaterDuplicates (juce::ValueTree& tree, const juce::ValueTree& first)
+    {
+        const auto firstIndex = tree.indexOf (first);
+
+        for (int index = tree.getNumChildren() - 1; index > firstIndex && firstIndex >= 0; --index)
+            if (tree.getChild (index).getProperty (idProperty) == first.getProperty (idProperty))
+                tree.removeChild (index, nullptr);
+    }
 }
 
 TarnwhelmProcessor::TarnwhelmProcessor()
@@ -309,6 +320,7 @@ void TarnwhelmProcessor::restoreParameterTree (const juce::XmlElement& xml)
 
         const auto currentValue = ranged->convertFrom0to1 (ranged->getValue());
         auto child = restored.getChildWithProperty (idProperty, ranged->paramID);
+        removeLaterDuplicates (restored, child);
 
         if (! child.isValid())
         {
