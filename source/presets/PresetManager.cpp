@@ -50,8 +50,31 @@ bool PresetManager::loadPresetFile (const juce::File& file)
 
 bool PresetManager::savePresetFile (const juce::File& file)
 {
-    const auto xml = createPresetXml();
-    return xml->writeTo (file);
+    juce::MemoryOutputStream text;
+    createPresetXml()->writeTo (text);
+
+    juce::TemporaryFile temporary (file);
+    return writeCompletely (temporary.getFile(), text.getMemoryBlock())
+        && temporary.overwriteTargetFileWithTemporary();
+}
+
+// The stream's buffered flush ignores short writes (a full disk), so the written size is checked
+// before the file may replace anything.
+bool PresetManager::writeCompletely (const juce::File& target, const juce::MemoryBlock& data)
+{
+    {
+        juce::FileOutputStream out (target);
+
+        if (! out.openedOk() || ! out.write (data.getData(), data.getSize()))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return target.getSize() == (juce::int64) data.getSize();
 }
 
 std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const juce::File& file) const

@@ -30,6 +30,7 @@ public:
 private:
     std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file) const;
     void restoreParameters (const juce::XmlElement& parametersElement);
+    static bool writeCompletely (const juce::File& target, const juce::MemoryBlock& data);
 
     juce::AudioProcessorValueTreeState& apvts;
 };

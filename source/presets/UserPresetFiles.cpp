@@ -56,7 +56,11 @@ juce::Array<juce::File> findUserPresetFiles (const juce::File& folder)
 
 juce::String getPresetDisplayName (const juce::File& file)
 {
-    return file.getFileNameWithoutExtension();
+    // Unlike File::getFileNameWithoutExtension, a leading dot starts the extension too, so a
+    // file named just ".tarnwhelm" has no name and gets no menu item.
+    const auto fileName = file.getFileName();
+    const auto lastDot = fileName.lastIndexOfChar ('.');
+    return lastDot >= 0 ? fileName.substring (0, lastDot) : fileName;
 }
 
 juce::File withPresetFileExtension (const juce::File& chosenFile)
