@@ -98,26 +98,12 @@ void PresetNavigator::selectItem (int id)
 
 void PresetNavigator::selectNext()
 {
-    const auto order = getMenuOrder();
-    const auto count = order.size();
-
-    if (count < 1)
-        return;
-
-    const auto position = findMenuPosition (order);
-    selectItem (order[position < 0 || position >= count - 1 ? 0 : position + 1]);
+    stepThroughMenu (true);
 }
 
 void PresetNavigator::selectPrevious()
 {
-    const auto order = getMenuOrder();
-    const auto count = order.size();
-
-    if (count < 1)
-        return;
-
-    const auto position = findMenuPosition (order);
-    selectItem (order[position < 1 ? count - 1 : position - 1]);
+    stepThroughMenu (false);
 }
 
 void PresetNavigator::selectUserPresetFile (const juce::File& file)
@@ -182,6 +168,20 @@ bool PresetNavigator::saveToFile (const juce::File& chosenFile)
 
     takeIntoList (file);
     return true;
+}
+
+void PresetNavigator::stepThroughMenu (bool forward)
+{
+    const auto order = getMenuOrder();
+    const auto count = order.size();
+
+    if (count < 1)
+        return;
+
+    const auto position = findMenuPosition (order);
+    const auto target = forward ? (position < 0 || position >= count - 1 ? 0 : position + 1)
+                                : (position < 1 ? count - 1 : position - 1);
+    selectItem (order[target]);
 }
 
 int PresetNavigator::findMenuPosition (const juce::Array<int>& menuOrder) const

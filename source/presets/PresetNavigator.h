@@ -63,6 +63,7 @@ public:
     bool saveToFile (const juce::File& chosenFile);
 
 private:
+    void stepThroughMenu (bool forward);
     int findMenuPosition (const juce::Array<int>& menuOrder) const;
     int findFactoryPresetId (const juce::String& name) const;
     int findUserPresetId (const juce::String& displayName) const;
