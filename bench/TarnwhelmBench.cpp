@@ -1,0 +1,210 @@
+// Times the processor on 20 s of stereo 48 kHz audio in blocks of 512 for several settings and
+// compares it with two peers run through lilv on the same input, block size and clock.
+#include "PeerPlugin.h"
+
+#include "processor/ParameterIDs.h"
+#include "processor/TarnwhelmProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Tarnwhelm
+{
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int numSamples = 20 * 48000;
+    constexpr int runs = 5;
+
+    double threadSeconds()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+    }
+
+    struct Input
+    {
+        std::vector<float> left, right;
+    };
+
+    Input makeInput (bool silent)
+    {
+        Input input { std::vector<float> (numSamples), std::vector<float> (numSamples) };
+        juce::Random random (42);
+
+        for (int i = 0; ! silent && i < numSamples; ++i)
+        {
+            const auto t = (double) i / sampleRate;
+            const auto music = 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t)
+                             + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 1250.0 * t);
+            input.left[(size_t) i] = (float) music + 0.05f * (random.nextFloat() - 0.5f);
+            input.right[(size_t) i] = (float) music * 0.8f + 0.05f * (random.nextFloat() - 0.5f);
+        }
+
+        return input;
+    }
+
+    double median (std::vector<double> values)
+    {
+        std::sort (values.begin(), values.end());
+        return values[values.size() / 2];
+    }
+
+    /** Median over the runs of the thread CPU time for the whole input, per stereo sample in ns. */
+    double timeRuns (const std::function<void (int start, int count)>& processBlock)
+    {
+        std::vector<double> perSample;
+
+        for (int run = 0; run < runs; ++run)
+        {
+            const auto start = threadSeconds();
+
+            for (int position = 0; position < numSamples; position += blockSize)
+                processBlock (position, std::min (blockSize, numSamples - position));
+
+            perSample.push_back ((threadSeconds() - start) * 1.0e9 / numSamples);
+        }
+
+        return median (perSample);
+    }
+
+    void set (TarnwhelmProcessor& processor, const juce::String& id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    struct Setting
+    {
+        std::string name;
+        std::function<void (TarnwhelmProcessor&)> configure;
+        std::function<void (TarnwhelmProcessor&, int block)> perBlock;
+        bool silentInput = false;
+    };
+
+    double timeProcessor (const Setting& setting)
+    {
+        TarnwhelmProcessor processor;
+        setting.configure (processor);
+        processor.prepareToPlay (sampleRate, blockSize);
+        const auto input = makeInput (setting.silentInput);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        int block = 0;
+
+        return timeRuns ([&] (int start, int count)
+        {
+            if (setting.perBlock)
+                setting.perBlock (processor, block++);
+
+            buffer.setSize (2, count, false, false, true);
+            buffer.copyFrom (0, 0, input.left.data() + start, count);
+            buffer.copyFrom (1, 0, input.right.data() + start, count);
+            processor.processBlock (buffer, midi);
+        });
+    }
+
+    double timePeer (PeerPlugin& peer)
+    {
+        const auto input = makeInput (false);
+        std::vector<float> outLeft (blockSize), outRight (blockSize);
+
+        return timeRuns ([&] (int start, int count)
+        {
+            peer.process (input.left.data() + start, input.right.data() + start, outLeft.data(), outRight.data(), count);
+        });
+    }
+
+    // Tape, Tube, Digital and Wavefolder: one curve per band.
+    constexpr std::array<int, 4> heavyTypes { 0, 1, 4, 5 };
+
+    void heavy (TarnwhelmProcessor& processor)
+    {
+        using namespace ParameterIDs;
+
+        for (int band = 0; band < numBands; ++band)
+        {
+            set (processor, bandDrive (band), 0.4f + 0.15f * (float) band);
+            set (processor, bandType (band), (float) heavyTypes[(size_t) band]);
+            set (processor, bandFeedback (band), 0.5f);
+            set (processor, bandOutput (band), -3.0f);
+        }
+
+        set (processor, tilt, 0.3f);
+        set (processor, body, 0.6f);
+        set (processor, air, 0.7f);
+        set (processor, mix, 0.5f);
+    }
+
+    void curveAlone (TarnwhelmProcessor& processor, int type)
+    {
+        set (processor, ParameterIDs::bandDrive (1), 0.6f);
+        set (processor, ParameterIDs::bandType (1), (float) type);
+    }
+
+    std::vector<Setting> settings()
+    {
+        std::vector<Setting> list {
+            { "defaults", [] (auto&) {}, nullptr },
+            { "heavy", heavy, [] (TarnwhelmProcessor& p, int block)
+              {
+                  set (p, ParameterIDs::crossover1, 150.0f + 50.0f * (float) (block % 5));
+                  set (p, ParameterIDs::crossover2, 1000.0f + 100.0f * (float) (block % 7));
+                  set (p, ParameterIDs::crossover3, 5000.0f + 300.0f * (float) (block % 3));
+              } },
+        };
+
+        const auto names = saturationTypeNames();
+
+        for (int type = 0; type < names.size(); ++type)
+        {
+            list.push_back ({ (names[type] + " alone").toStdString(), [type] (auto& p) { curveAlone (p, type); }, nullptr });
+        }
+
+        list.push_back ({ "bypass", [] (auto& p) { set (p, ParameterIDs::bypass, 1.0f); }, nullptr });
+        list.push_back ({ "silence", [] (auto&) {}, nullptr, true });
+        return list;
+    }
+}
+}
+
+int main()
+{
+    using namespace Tarnwhelm;
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    PeerPlugin lsp ("http://lsp-plug.in/plugins/lv2/crossover_stereo",
+                    { { "ife_l", 0.0f }, { "ofe_l", 0.0f }, { "ife_r", 0.0f }, { "ofe_r", 0.0f } },
+                    48000.0, 512);
+    PeerPlugin calf ("http://calf.sourceforge.net/plugins/MultibandEnhancer",
+                     { { "drive0", 1.0f }, { "drive1", 1.0f }, { "drive2", 1.0f }, { "drive3", 1.0f } },
+                     48000.0, 512);
+
+    const auto lspNs = lsp.isLoaded() ? timePeer (lsp) : 0.0;
+    const auto calfNs = calf.isLoaded() ? timePeer (calf) : 0.0;
+    const auto realtime = [] (double ns) { return ns > 0.0 ? 1.0e9 / (ns * 48000.0) : 0.0; };
+
+    std::printf ("%-22s %12s %12s %10s %10s\n", "setting", "ns/sample", "realtime x", "/ LSP", "/ Calf");
+
+    for (const auto& setting : settings())
+    {
+        const auto ns = timeProcessor (setting);
+        const auto ratio = [ns] (double peerNs) { return peerNs > 0.0 ? juce::String (ns / peerNs, 3) : juce::String ("-"); };
+        std::printf ("%-22s %12.2f %12.1f %10s %10s\n", setting.name.c_str(), ns, realtime (ns),
+                     ratio (lspNs).toRawUTF8(), ratio (calfNs).toRawUTF8());
+    }
+
+    if (lspNs > 0.0)
+        std::printf ("%-22s %12.2f %12.1f\n", "peer: LSP crossover", lspNs, realtime (lspNs));
+    if (calfNs > 0.0)
+        std::printf ("%-22s %12.2f %12.1f\n", "peer: Calf enhancer", calfNs, realtime (calfNs));
+
+    return 0;
+}
