@@ -89,7 +89,10 @@ std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const juce::File
 void PresetManager::restoreParameters (const juce::XmlElement& parametersElement)
 {
     // The host state restore already guards against missing, unknown and unusable values.
-    if (auto* processor = dynamic_cast<TarnwhelmProcessor*> (&apvts.processor))
+    auto* processor = dynamic_cast<TarnwhelmProcessor*> (&apvts.processor);
+    jassert (processor != nullptr);
+
+    if (processor != nullptr)
         processor->restoreParameterTree (parametersElement);
 }
 }
