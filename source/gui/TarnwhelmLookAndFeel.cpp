@@ -39,14 +39,10 @@ namespace
     juce::Path polyline (std::initializer_list<juce::Point<float>> points)
     {
         juce::Path path;
+        path.startNewSubPath (*points.begin());
 
-        for (auto point : points)
-        {
-            if (path.isEmpty())
-                path.startNewSubPath (point);
-            else
-                path.lineTo (point);
-        }
+        for (auto point = points.begin() + 1; point != points.end(); ++point)
+            path.lineTo (*point);
 
         return path;
     }
