@@ -39,6 +39,23 @@ namespace
         return best;
     }
 
+    /** A bold 16 accent value label with the value/unit split, 24 px tall, painted over the panel. */
+    juce::Image paintValueLabel (const juce::String& text, int width, juce::Justification justification)
+    {
+        TarnwhelmLookAndFeel lookAndFeel;
+        juce::Label label ({}, text);
+        label.setLookAndFeel (&lookAndFeel);
+        label.setFont (Fonts::bold (16.0f));
+        label.setColour (juce::Label::textColourId, Palette::accent);
+        label.setJustificationType (justification);
+        label.getProperties().set ("parameterValue", true);
+        label.setBounds (0, 0, width, 24);
+
+        auto image = paintOver (label, Palette::panel);
+        label.setLookAndFeel (nullptr);
+        return image;
+    }
+
     struct Knob
     {
         explicit Knob (double minimum, double maximum, double interval, double value)
@@ -99,17 +116,7 @@ TEST (ValueAndUnit, SplitsNumbersFromUnits)
 
 TEST (ControlDrawing, ParameterValueLabelDrawsValueThenUnitThreePixelsApart)
 {
-    TarnwhelmLookAndFeel lookAndFeel;
-    juce::Label label ({}, "12.5 dB");
-    label.setLookAndFeel (&lookAndFeel);
-    label.setFont (Fonts::bold (16.0f));
-    label.setColour (juce::Label::textColourId, Palette::accent);
-    label.setJustificationType (juce::Justification::centredLeft);
-    label.getProperties().set ("parameterValue", true);
-    label.setBounds (0, 0, 100, 24);
-
-    const auto image = paintOver (label, Palette::panel);
-    label.setLookAndFeel (nullptr);
+    const auto image = paintValueLabel ("12.5 dB", 100, juce::Justification::centredLeft);
 
     const auto valueWidth = (int) std::ceil (Fonts::bold (16.0f).getStringWidthFloat ("12.5")) + 1;
     const auto unitStart = valueWidth + 3;
@@ -124,17 +131,7 @@ TEST (ControlDrawing, ParameterValueLabelDrawsValueThenUnitThreePixelsApart)
 
 TEST (ControlDrawing, CentredValueLabelNarrowerThanItsTextStartsAtTheLeftEdge)
 {
-    TarnwhelmLookAndFeel lookAndFeel;
-    juce::Label label ({}, "-12345.6 dB");
-    label.setLookAndFeel (&lookAndFeel);
-    label.setFont (Fonts::bold (16.0f));
-    label.setColour (juce::Label::textColourId, Palette::accent);
-    label.setJustificationType (juce::Justification::centred);
-    label.getProperties().set ("parameterValue", true);
-    label.setBounds (0, 0, 30, 24);
-
-    const auto image = paintOver (label, Palette::panel);
-    label.setLookAndFeel (nullptr);
+    const auto image = paintValueLabel ("-12345.6 dB", 30, juce::Justification::centred);
 
     EXPECT_GT (countPixelsNear (image, { 0, 0, 6, 24 }, Palette::accent, 60), 0);
     EXPECT_EQ (countPixelsNear (image, image.getBounds(), Palette::textSecondary), 0);
