@@ -152,12 +152,12 @@ void TarnwhelmProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
 void TarnwhelmProcessor::detectTransportJump()
 {
-    auto* playHead = getPlayHead();
+    auto* currentPlayHead = getPlayHead();
 
-    if (playHead == nullptr)
+    if (currentPlayHead == nullptr)
         return;
 
-    const auto position = playHead->getPosition();
+    const auto position = currentPlayHead->getPosition();
 
     if (! position.hasValue())
         return;
@@ -291,16 +291,22 @@ void TarnwhelmProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TarnwhelmProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+}
+
+bool TarnwhelmProcessor::restoreState (const void* data, int sizeInBytes)
+{
     if (data == nullptr || sizeInBytes <= 0)
-        return;
+        return false;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parametersType.toString()))
-        return;
+        return false;
 
     restoreParameterTree (*xml);
     enforceExclusiveSolo (-1, false);
+    return true;
 }
 
 void TarnwhelmProcessor::restoreParameterTree (const juce::XmlElement& xml)

@@ -1,0 +1,192 @@
+#include "render/ParameterSettings.h"
+
+#include <cmath>
+
+namespace Tarnwhelm
+{
+namespace
+{
+    constexpr juce::int64 maximumStateFileBytes = 1 << 20;
+
+    bool parseNumber (const juce::String& text, double& number)
+    {
+        const auto trimmed = text.trim();
+
+        if (trimmed.isEmpty() || ! trimmed.containsOnly ("+-0123456789.eE") || ! trimmed.containsAnyOf ("0123456789"))
+            return false;
+
+        number = trimmed.getDoubleValue();
+        return std::isfinite (number);
+    }
+
+    juce::String unitOf (const juce::RangedAudioParameter& parameter)
+    {
+        if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+            return "choice: " + choice->choices.joinIntoString ("|");
+
+        if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+            return "switch: 0|1";
+
+        const auto text = parameter.getText (parameter.getDefaultValue(), 64);
+
+        if (text.endsWith ("dB"))  return "dB";
+        if (text.endsWith ("Hz"))  return "Hz";
+        return "fraction (shown as %)";
+    }
+
+    juce::String formatNumber (float value)
+    {
+        return juce::String (value, 4).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    }
+
+    juce::Result parseChoice (const juce::AudioParameterChoice& choice, const juce::String& text, float& value)
+    {
+        for (int i = 0; i < choice.choices.size(); ++i)
+        {
+            if (choice.choices[i].equalsIgnoreCase (text.trim()) || text.trim() == juce::String (i))
+            {
+                value = (float) i;
+                return juce::Result::ok();
+            }
+        }
+
+        return juce::Result::fail ("'" + text + "' is not a choice of " + choice.paramID + "; use one of "
+                                   + choice.choices.joinIntoString (", "));
+    }
+
+    juce::Result parseSwitch (const juce::String& id, const juce::String& text, float& value)
+    {
+        const auto word = text.trim().toLowerCase();
+
+        if (word == "1" || word == "on" || word == "true")   { value = 1.0f; return juce::Result::ok(); }
+        if (word == "0" || word == "off" || word == "false") { value = 0.0f; return juce::Result::ok(); }
+
+        return juce::Result::fail ("'" + text + "' is not a switch value for " + id + "; use 0 or 1");
+    }
+
+    juce::Result parseRangedValue (const juce::RangedAudioParameter& parameter, const juce::String& text, float& value)
+    {
+        const auto& range = parameter.getNormalisableRange();
+        double number = 0.0;
+
+        if (! parseNumber (text, number))
+            return juce::Result::fail ("'" + text + "' is not a number for " + parameter.paramID + "; give a value from "
+                                       + formatNumber (range.start) + " to " + formatNumber (range.end));
+
+        if (number < range.start || number > range.end)
+            return juce::Result::fail ("value " + text.trim() + " is out of range for " + parameter.paramID + "; give a value from "
+                                       + formatNumber (range.start) + " to " + formatNumber (range.end));
+
+        value = (float) number;
+        return juce::Result::ok();
+    }
+
+    juce::Result parseValue (const juce::RangedAudioParameter& parameter, const juce::String& text, float& value)
+    {
+        if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+            return parseChoice (*choice, text, value);
+
+        if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+            return parseSwitch (parameter.paramID, text, value);
+
+        return parseRangedValue (parameter, text, value);
+    }
+
+    void setAsHostGesture (juce::RangedAudioParameter& parameter, float value)
+    {
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+        parameter.endChangeGesture();
+    }
+}
+
+ParameterSettings::ParameterSettings (TarnwhelmProcessor& processorToSet)
+    : processor (processorToSet)
+{
+}
+
+juce::Result ParameterSettings::apply (const SettingSource& source)
+{
+    switch (source.kind)
+    {
+        case SettingSource::Kind::factoryPreset:  return applyFactoryPreset (source.value);
+        case SettingSource::Kind::presetFile:     return loadPresetFile (juce::File::getCurrentWorkingDirectory().getChildFile (source.value));
+        case SettingSource::Kind::stateFile:      return loadStateFile (juce::File::getCurrentWorkingDirectory().getChildFile (source.value));
+        case SettingSource::Kind::parameterValue: return setParameter (source.value);
+    }
+
+    return juce::Result::fail ("unknown setting");
+}
+
+juce::Result ParameterSettings::setParameter (const juce::String& assignment)
+{
+    if (! assignment.containsChar ('='))
+        return juce::Result::fail ("--set takes ID=VALUE, got '" + assignment + "'; e.g. --set band2_drive=0.6");
+
+    const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto text = assignment.fromFirstOccurrenceOf ("=", false, false);
+    auto* parameter = processor.parameters.getParameter (id);
+
+    if (parameter == nullptr)
+        return juce::Result::fail ("unknown parameter ID '" + id + "'; --list-params shows them all");
+
+    float value = 0.0f;
+    const auto parsed = parseValue (*parameter, text, value);
+
+    if (parsed.wasOk())
+        setAsHostGesture (*parameter, value);
+
+    return parsed;
+}
+
+juce::Result ParameterSettings::loadStateFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("state file " + file.getFullPathName() + " does not exist; give a file saved from the plug-in's state");
+
+    if (file.getSize() > maximumStateFileBytes)
+        return juce::Result::fail ("state file " + file.getFullPathName() + " is too large to be a Tarnwhelm state block");
+
+    juce::MemoryBlock block;
+
+    if (! file.loadFileAsData (block))
+        return juce::Result::fail ("cannot read state file " + file.getFullPathName() + "; check its permissions");
+
+    if (! processor.restoreState (block.getData(), (int) block.getSize()))
+        return juce::Result::fail (file.getFullPathName() + " is not a Tarnwhelm state block; give a file saved from the plug-in's state");
+
+    return juce::Result::ok();
+}
+
+juce::Result ParameterSettings::applyFactoryPreset (const juce::String& name)
+{
+    return juce::Result::fail ("unknown factory preset '" + name + "'");
+}
+
+juce::Result ParameterSettings::loadPresetFile (const juce::File& file)
+{
+    return juce::Result::fail ("cannot load preset file " + file.getFullPathName());
+}
+
+juce::String ParameterSettings::describeParameters() const
+{
+    juce::String text;
+
+    for (auto* base : processor.getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
+
+        if (parameter == nullptr)
+            continue;
+
+        const auto& range = parameter->getNormalisableRange();
+        text << parameter->paramID.paddedRight (' ', 16)
+             << parameter->getName (64).paddedRight (' ', 18)
+             << (formatNumber (range.start) + " to " + formatNumber (range.end)).paddedRight (' ', 16)
+             << ("default " + formatNumber (parameter->convertFrom0to1 (parameter->getDefaultValue()))).paddedRight (' ', 16)
+             << unitOf (*parameter) << "\n";
+    }
+
+    return text;
+}
+}

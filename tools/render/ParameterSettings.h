@@ -1,0 +1,28 @@
+#pragma once
+
+#include "processor/TarnwhelmProcessor.h"
+#include "render/RenderOptions.h"
+
+namespace Tarnwhelm
+{
+/** Applies the command line's setting sources to a processor, one after the other. */
+class ParameterSettings
+{
+public:
+    explicit ParameterSettings (TarnwhelmProcessor& processorToSet);
+
+    /** Applies one source; on failure nothing was changed and the message names the fix. */
+    juce::Result apply (const SettingSource& source);
+
+    /** One line per parameter: ID, name, range, default and unit. */
+    juce::String describeParameters() const;
+
+private:
+    juce::Result setParameter (const juce::String& assignment);
+    juce::Result loadStateFile (const juce::File& file);
+    juce::Result applyFactoryPreset (const juce::String& name);
+    juce::Result loadPresetFile (const juce::File& file);
+
+    TarnwhelmProcessor& processor;
+};
+}

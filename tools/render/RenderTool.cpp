@@ -1,0 +1,166 @@
+#include "render/RenderTool.h"
+
+#include "render/AudioFileRenderer.h"
+#include "render/DemoSignal.h"
+#include "render/ParameterSettings.h"
+
+#include <ostream>
+
+namespace Tarnwhelm
+{
+namespace
+{
+    constexpr int exitError = 2;
+    constexpr double demoSampleRate = 48000.0;
+    constexpr double progressBarMinimumSeconds = 3.0;
+
+    juce::String decibels (float gain)
+    {
+        return juce::String (juce::Decibels::gainToDecibels (gain, -120.0f), 1) + " dBFS";
+    }
+
+    juce::String describe (const RenderSummary& summary)
+    {
+        return "rendered " + juce::String (summary.seconds, 2) + " s; peak in " + decibels (summary.inputPeak)
+             + ", out " + decibels (summary.outputPeak) + "; RMS in " + decibels (summary.inputRms)
+             + ", out " + decibels (summary.outputRms) + "; " + juce::String (summary.realtimeFactor, 1) + "x realtime";
+    }
+}
+
+RenderTool::RenderTool (std::ostream& standardOutput, std::ostream& standardError, bool errorIsTerminal)
+    : out (standardOutput), err (standardError), progressAllowed (errorIsTerminal)
+{
+}
+
+int RenderTool::run (const juce::StringArray& arguments)
+{
+    RenderOptions options;
+    auto result = parseRenderOptions (arguments, options);
+
+    if (result.wasOk())
+        result = execute (options);
+
+    if (result.failed())
+    {
+        err << "tarnwhelm-render: error: " << result.getErrorMessage() << std::endl;
+        return exitError;
+    }
+
+    return 0;
+}
+
+juce::Result RenderTool::execute (const RenderOptions& options)
+{
+    switch (options.mode)
+    {
+        case RenderOptions::Mode::help:
+            out << renderUsage();
+            return juce::Result::ok();
+
+        case RenderOptions::Mode::listParameters:
+        {
+            TarnwhelmProcessor processor;
+            out << ParameterSettings (processor).describeParameters();
+            return juce::Result::ok();
+        }
+
+        case RenderOptions::Mode::listPresets:
+            return juce::Result::fail ("no factory presets");
+
+        case RenderOptions::Mode::demo:
+            return writeDemo (options);
+
+        case RenderOptions::Mode::render:
+            return renderFile (options);
+    }
+
+    return juce::Result::fail ("unknown mode");
+}
+
+juce::Result RenderTool::checkOutputTarget (const RenderOptions& options) const
+{
+    if (options.output == options.input)
+        return juce::Result::fail ("the output would overwrite the input " + options.input.getFullPathName() + "; choose another output file");
+
+    if (options.output.isDirectory())
+        return juce::Result::fail (options.output.getFullPathName() + " is a folder; give an output file name");
+
+    if (options.output.exists() && ! options.force)
+        return juce::Result::fail (options.output.getFullPathName() + " already exists; add --force to replace it");
+
+    if (options.plot != juce::File() && options.plot.exists() && ! options.force)
+        return juce::Result::fail (options.plot.getFullPathName() + " already exists; add --force to replace it");
+
+    return juce::Result::ok();
+}
+
+juce::Result RenderTool::writeDemo (const RenderOptions& options)
+{
+    if (auto check = checkOutputTarget (options); check.failed())
+        return check;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto demo = createDemoSignal (demoSampleRate);
+
+    if (auto written = AudioFileRenderer::writeBuffer (formats, options.output, demo, demoSampleRate); written.failed())
+        return written;
+
+    out << "wrote an 8-second demo to " << options.output.getFullPathName() << std::endl;
+    return juce::Result::ok();
+}
+
+juce::Result RenderTool::renderFile (const RenderOptions& options)
+{
+    if (auto check = checkOutputTarget (options); check.failed())
+        return check;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    TarnwhelmProcessor processor;
+    AudioFileRenderer renderer (processor, formats);
+
+    if (auto opened = renderer.open (options.input); opened.failed())
+        return opened;
+
+    ParameterSettings settings (processor);
+
+    for (const auto& source : options.settings)
+        if (auto applied = settings.apply (source); applied.failed())
+            return applied;
+
+    // Solo changes wait for the message loop in a host; settle them before audio starts.
+    processor.handleUpdateNowIfNeeded();
+
+    const auto showBar = progressAllowed && ! options.quiet && renderer.getLengthInSeconds() > progressBarMinimumSeconds;
+
+    if (showBar)
+        renderer.onProgress = [this] (double progress) { showProgress (progress); };
+
+    RenderSummary summary;
+    const auto rendered = renderer.render (options.output, options.blockSize, summary);
+
+    if (showBar)
+        err << "\r" << std::string (60, ' ') << "\r" << std::flush;
+
+    if (rendered.failed())
+        return rendered;
+
+    out << describe (summary) << std::endl;
+    out << "wrote " << options.output.getFullPathName() << std::endl;
+    return juce::Result::ok();
+}
+
+void RenderTool::showProgress (double progress)
+{
+    constexpr int width = 40;
+    const auto percent = juce::jlimit (0, 100, (int) (progress * 100.0));
+
+    if (percent == lastProgressPercent)
+        return;
+
+    lastProgressPercent = percent;
+    const auto filled = percent * width / 100;
+    err << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), '.') << "] " << percent << "%" << std::flush;
+}
+}
