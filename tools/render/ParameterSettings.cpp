@@ -1,5 +1,9 @@
 #include "render/ParameterSettings.h"
 
+#include "presets/ApplyPreset.h"
+#include "presets/FactoryPresets.h"
+#include "presets/PresetManager.h"
+
 #include <cmath>
 
 namespace Tarnwhelm
@@ -92,6 +96,51 @@ namespace
         return parseRangedValue (parameter, text, value);
     }
 
+    int editDistance (const juce::String& a, const juce::String& b)
+    {
+        std::vector<int> previous ((size_t) b.length() + 1), current ((size_t) b.length() + 1);
+
+        for (size_t j = 0; j < previous.size(); ++j)
+            previous[j] = (int) j;
+
+        for (int i = 1; i <= a.length(); ++i)
+        {
+            current[0] = i;
+
+            for (int j = 1; j <= b.length(); ++j)
+            {
+                const auto substitution = previous[(size_t) j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+                current[(size_t) j] = juce::jmin (previous[(size_t) j] + 1, current[(size_t) j - 1] + 1, substitution);
+            }
+
+            std::swap (previous, current);
+        }
+
+        return previous.back();
+    }
+
+    juce::StringArray closestPresetNames (const juce::String& name)
+    {
+        std::vector<std::pair<int, juce::String>> ranked;
+        const auto wanted = name.toLowerCase();
+
+        for (const auto& preset : getFactoryPresets())
+        {
+            const auto candidate = preset.name.toLowerCase();
+            const auto distance = candidate.contains (wanted) || wanted.contains (candidate) ? 0 : editDistance (wanted, candidate);
+            ranked.emplace_back (distance, preset.name);
+        }
+
+        std::stable_sort (ranked.begin(), ranked.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+        juce::StringArray names;
+
+        for (size_t i = 0; i < juce::jmin ((size_t) 3, ranked.size()); ++i)
+            names.add ("\"" + ranked[i].second + "\"");
+
+        return names;
+    }
+
     void setAsHostGesture (juce::RangedAudioParameter& parameter, float value)
     {
         parameter.beginChangeGesture();
@@ -160,12 +209,44 @@ juce::Result ParameterSettings::loadStateFile (const juce::File& file)
 
 juce::Result ParameterSettings::applyFactoryPreset (const juce::String& name)
 {
-    return juce::Result::fail ("unknown factory preset '" + name + "'");
+    for (const auto& preset : getFactoryPresets())
+    {
+        if (preset.name == name)
+        {
+            applyPreset (processor.parameters, preset);
+            return juce::Result::ok();
+        }
+    }
+
+    return juce::Result::fail ("unknown factory preset \"" + name + "\"; closest names: "
+                               + closestPresetNames (name).joinIntoString (", ") + " (--list-presets shows all)");
 }
 
 juce::Result ParameterSettings::loadPresetFile (const juce::File& file)
 {
-    return juce::Result::fail ("cannot load preset file " + file.getFullPathName());
+    if (! file.existsAsFile())
+        return juce::Result::fail ("preset file " + file.getFullPathName() + " does not exist; check the path");
+
+    if (! PresetManager (processor.parameters).loadPresetFile (file))
+        return juce::Result::fail (file.getFullPathName() + " is not a readable Tarnwhelm preset file; save one from the plug-in's preset bar");
+
+    return juce::Result::ok();
+}
+
+juce::String ParameterSettings::describeFactoryPresets()
+{
+    juce::String text;
+
+    for (const auto& category : getPresetCategories())
+    {
+        text << category << ":\n";
+
+        for (const auto& preset : getFactoryPresets())
+            if (preset.category == category)
+                text << "  " << preset.name << "\n";
+    }
+
+    return text;
 }
 
 juce::String ParameterSettings::describeParameters() const

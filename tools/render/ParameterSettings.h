@@ -17,6 +17,9 @@ public:
     /** One line per parameter: ID, name, range, default and unit. */
     juce::String describeParameters() const;
 
+    /** The factory presets' names by category. */
+    static juce::String describeFactoryPresets();
+
 private:
     juce::Result setParameter (const juce::String& assignment);
     juce::Result loadStateFile (const juce::File& file);

@@ -65,7 +65,8 @@ juce::Result RenderTool::execute (const RenderOptions& options)
         }
 
         case RenderOptions::Mode::listPresets:
-            return juce::Result::fail ("no factory presets");
+            out << ParameterSettings::describeFactoryPresets();
+            return juce::Result::ok();
 
         case RenderOptions::Mode::demo:
             return writeDemo (options);
