@@ -1,5 +1,6 @@
 #include "dsp/SpectrumAnalyser.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tarnwhelm
@@ -102,5 +103,36 @@ bool SpectrumAnalyser::takeNewestFrame() noexcept
 
     readIndex = sharedIndex.exchange (readIndex) & indexMask;
     return true;
+}
+
+SpectrumAnalyser::SpectrumDb SpectrumAnalyser::computeSpectrumDb (const std::array<float, frameSize>& left,
+                                                                  const std::array<float, frameSize>& right) noexcept
+{
+    SpectrumDb levels {};
+    addChannelPower (left, levels);
+    addChannelPower (right, levels);
+
+    for (auto& value : levels)
+        value = std::isfinite (value) ? 10.0f * std::log10 (std::max (value, 1.0e-10f)) : -100.0f;
+
+    return levels;
+}
+
+void SpectrumAnalyser::addChannelPower (const std::array<float, frameSize>& samples, SpectrumDb& power) noexcept
+{
+    std::fill (fftBuffer.begin(), fftBuffer.end(), 0.0f);
+
+    for (size_t i = 0; i < (size_t) frameSize; ++i)
+        fftBuffer[i] = std::isfinite (samples[i]) ? samples[i] * window[i] : 0.0f;
+
+    fft.performFrequencyOnlyForwardTransform (fftBuffer.data(), true);
+
+    for (size_t k = 0; k < (size_t) numBins; ++k)
+    {
+        // DC and Nyquist have no mirror image in the negative frequencies.
+        const auto edgeFactor = (k == 0 || k == (size_t) numBins - 1) ? 0.5f : 1.0f;
+        const auto magnitude = fftBuffer[k] * windowGain * edgeFactor;
+        power[k] += 0.5f * magnitude * magnitude;
+    }
 }
 }

@@ -17,6 +17,10 @@ class SpectrumAnalyser
 public:
     static constexpr int fftOrder = 11;
     static constexpr int frameSize = AnalyserFrame::size;
+    static constexpr int numBins = frameSize / 2 + 1;
+
+    /** Level of each transform bin in dB, bin k at k * sampleRate / frameSize Hz. */
+    using SpectrumDb = std::array<float, numBins>;
 
     SpectrumAnalyser();
 
@@ -32,6 +36,11 @@ public:
     /** The frame the reader holds; it stays unchanged until the next successful take. */
     const AnalyserFrame& readerFrame() const noexcept  { return frames[(size_t) readIndex]; }
 
+    /** Power spectrum of one stereo block, both channels summed, in dB: a full-scale sine on a
+        bin frequency in both channels reads 0 dB; non-finite samples count as silence. */
+    SpectrumDb computeSpectrumDb (const std::array<float, frameSize>& left,
+                                  const std::array<float, frameSize>& right) noexcept;
+
     juce::dsp::FFT fft { fftOrder };
     std::array<float, frameSize> window {};
     std::array<float, 2 * frameSize> fftBuffer {};
@@ -41,6 +50,7 @@ private:
     static constexpr int freshFrameFlag = 4;
     static constexpr int indexMask = 3;
 
+    void addChannelPower (const std::array<float, frameSize>& samples, SpectrumDb& power) noexcept;
     void copyCapture (int channel, const float* source) noexcept;
     void restartFrame() noexcept;
     void publishFrame() noexcept;
