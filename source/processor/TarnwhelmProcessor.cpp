@@ -1,6 +1,7 @@
 #include "processor/TarnwhelmProcessor.h"
 
 #include "dsp/LevelMath.h"
+#include "gui/TarnwhelmEditor.h"
 #include "processor/ParameterIDs.h"
 #include "processor/ParameterLayout.h"
 
@@ -271,7 +272,7 @@ bool TarnwhelmProcessor::isMidiEffect() const            { return false; }
 
 juce::AudioProcessorEditor* TarnwhelmProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TarnwhelmEditor (*this);
 }
 
 bool TarnwhelmProcessor::hasEditor() const  { return true; }
