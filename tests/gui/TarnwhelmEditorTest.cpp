@@ -261,7 +261,8 @@ TEST_F (Editor, UpToDateShowsForNinetyTicksInEachNewEditor)
     for (int editorNumber = 0; editorNumber < 2; ++editorNumber)
     {
         auto editor = openEditor (service.checker);
-        tick (*editor, 90);
+        EXPECT_EQ (editor->getUpdateStatusText(), "");
+        tick (*editor, 89);
         EXPECT_EQ (editor->getUpdateStatusText(), "Plugin is up to date");
         tick (*editor);
         EXPECT_EQ (editor->getUpdateStatusText(), "");
