@@ -175,7 +175,8 @@ namespace
 }
 }
 
-int main()
+// An optional argument runs only the settings whose name contains it (for profiling one of them).
+int main (int argc, char** argv)
 {
     using namespace Tarnwhelm;
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -193,8 +194,13 @@ int main()
 
     std::printf ("%-22s %12s %12s %10s %10s\n", "setting", "ns/sample", "realtime x", "/ LSP", "/ Calf");
 
+    const std::string only = argc > 1 ? argv[1] : "";
+
     for (const auto& setting : settings())
     {
+        if (setting.name.find (only) == std::string::npos)
+            continue;
+
         const auto ns = timeProcessor (setting);
         const auto ratio = [ns] (double peerNs) { return peerNs > 0.0 ? juce::String (ns / peerNs, 3) : juce::String ("-"); };
         std::printf ("%-22s %12.2f %12.1f %10s %10s\n", setting.name.c_str(), ns, realtime (ns),

@@ -41,24 +41,11 @@ bool BandChannel::isRamping() const noexcept
 
 float BandChannel::process (const BandParameters& parameters, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    const auto targetGain = std::pow (10.0f, parameters.outputDb / 20.0f);
-
-    if (! bandStarted)
-        start (parameters, targetGain);
-
-    driveSmoother.setTargetValue (parameters.drive);
-    feedbackSmoother.setTargetValue (parameters.feedback);
-    bandGainSmoother.setTargetValue (targetGain);
-
     float peak = 0.0f;
     auto* const* channels = buffer.getArrayOfWritePointers();
-    const auto rampedSamples = processRamp (parameters.type, channels, numChannels, numSamples, peak);
-
-    if (numChannels >= 2)
-        processSteady<2> (parameters.type, channels, rampedSamples, numSamples, peak);
-    else
-        processSteady<1> (parameters.type, channels, rampedSamples, numSamples, peak);
-
+    const auto rampedSamples = processRamp (parameters, channels, numChannels, numSamples, peak);
+    auto* self = this;
+    processSteady (&self, &parameters.type, &channels, &peak, 1, numChannels, rampedSamples, numSamples);
     return peak;
 }
 
@@ -74,8 +61,18 @@ float BandChannel::processSample (int channel, float x, const Frame& frame, Shap
 }
 
 // While any of the three values glides, everything is worked out per sample.
-int BandChannel::processRamp (int type, float* const* channels, int numChannels, int numSamples, float& peak) noexcept
+int BandChannel::processRamp (const BandParameters& parameters, float* const* channels, int numChannels, int numSamples, float& peak) noexcept
 {
+    const auto targetGain = std::pow (10.0f, parameters.outputDb / 20.0f);
+
+    if (! bandStarted)
+        start (parameters, targetGain);
+
+    driveSmoother.setTargetValue (parameters.drive);
+    feedbackSmoother.setTargetValue (parameters.feedback);
+    bandGainSmoother.setTargetValue (targetGain);
+
+    const auto type = parameters.type;
     const auto feedsBackInput = type == (int) SaturationType::digital;
     int i = 0;
 
@@ -97,51 +94,166 @@ int BandChannel::processRamp (int type, float* const* channels, int numChannels,
     return i;
 }
 
-template <int numChannels>
-void BandChannel::processSteady (int type, float* const* channels, int start, int numSamples, float& peak) noexcept
+struct BandChannel::SteadyLoop
+{
+    SteadyCurve curve;
+    float feedbackAmount = 0.0f;
+    float* const* channels = nullptr;
+    std::array<float, 2>* memory = nullptr;
+};
+
+// Drive, feedback and gain hold still: the curves' constants are computed once for the block.
+// A band without feedback has no loop through its curve, so its samples are shaped one after
+// another; the loops of the others are interleaved.
+void BandChannel::processSteady (BandChannel* const* bandChannels, const int* types, float* const* const* channels, float* peaks,
+                                 int numBandChannels, int numChannels, int start, int numSamples) noexcept
 {
     if (start >= numSamples)
         return;
 
-    const auto drive = driveSmoother.getTargetValue();
+    std::array<SteadyLoop, maxBandChannels> loops;
+    int numLoops = 0;
 
-    if (! (drive > 0.0f))
+    for (int b = 0; b < numBandChannels; ++b)
     {
-        processSteady<PassThroughCurve, numChannels> (drive, channels, start, numSamples, peak);
-        return;
+        auto& band = *bandChannels[b];
+        const SteadyCurve curve (types[b], band.driveSmoother.getTargetValue());
+        const auto feedbackAmount = 0.8f * band.feedbackSmoother.getTargetValue();
+
+        if (feedbackAmount != 0.0f)
+            loops[(size_t) numLoops++] = { curve, feedbackAmount, channels[b], &band.feedbackMemory };
+        else
+            band.shapeWithoutFeedback (curve, channels[b], numChannels, start, numSamples);
     }
 
-    switch (static_cast<SaturationType> (type))
-    {
-        case SaturationType::tape:       processSteady<TapeCurve, numChannels> (drive, channels, start, numSamples, peak); return;
-        case SaturationType::tube:       processSteady<TubeCurve, numChannels> (drive, channels, start, numSamples, peak); return;
-        case SaturationType::overdrive:  processSteady<OverdriveCurve, numChannels> (drive, channels, start, numSamples, peak); return;
-        case SaturationType::fuzz:       processSteady<FuzzCurve, numChannels> (drive, channels, start, numSamples, peak); return;
-        case SaturationType::digital:    processSteady<DigitalCurve, numChannels> (drive, channels, start, numSamples, peak); return;
-        case SaturationType::wavefolder: processSteady<WavefolderCurve, numChannels> (drive, channels, start, numSamples, peak); return;
-    }
+    if (numChannels >= 2)
+        runFeedbackLoops<2> (loops.data(), numLoops, start, numSamples);
+    else
+        runFeedbackLoops<1> (loops.data(), numLoops, start, numSamples);
 
-    processSteady<PassThroughCurve, numChannels> (drive, channels, start, numSamples, peak);
+    if (numChannels >= 2)
+        finishSteady<2> (bandChannels, channels, peaks, numBandChannels, start, numSamples);
+    else
+        finishSteady<1> (bandChannels, channels, peaks, numBandChannels, start, numSamples);
 }
 
-// Drive, feedback and gain hold still: the curve's constants are computed once for the block.
-template <typename Curve, int numChannels>
-void BandChannel::processSteady (float drive, float* const* channels, int start, int numSamples, float& peak) noexcept
+template <int numChannels>
+void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept
 {
-    const Curve curve (drive);
-    const auto amount = drive > 0.0f ? curveAmount (drive) : 0.0f;
-    const auto compensation = 1.0f + (curve.slopeAtZero() - 1.0f) * amount;
-    const Frame frame { 0.8f * feedbackSmoother.getTargetValue(), bandGainSmoother.getTargetValue(), compensation };
-    const auto shape = [&curve, amount] (float w) { return w + amount * (curve.shape (w) - w); };
+    if (numLoops == 0)
+        return;
+
+    // Local copies of the memories, so that no store to a sample can alias them.
+    std::array<std::array<float, 2>, maxBandChannels> memory {};
+
+    for (int j = 0; j < numLoops; ++j)
+        memory[(size_t) j] = *loops[j].memory;
+
+    for (int i = start; i < numSamples; ++i)
+    {
+        for (int j = 0; j < numLoops; ++j)
+        {
+            const auto& loop = loops[j];
+
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                auto& sample = loop.channels[channel][i];
+                auto& fedBack = memory[(size_t) j][(size_t) channel];
+                const auto w = sample + loop.feedbackAmount * fedBack;
+                const auto y = loop.curve.shape (w);
+                fedBack = std::clamp (loop.curve.feedsBackInput() ? w : y / loop.curve.compensation, -limit, limit);
+                sample = y;
+            }
+        }
+    }
+
+    for (int j = 0; j < numLoops; ++j)
+        *loops[j].memory = memory[(size_t) j];
+}
+
+// Without feedback w is the band sample itself (the memory adds zero), and only the last
+// sample's memory is left standing.
+void BandChannel::shapeWithoutFeedback (const SteadyCurve& curve, float* const* channels, int numChannels, int start, int numSamples) noexcept
+{
+    const auto last = numSamples - 1;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = channels[channel];
+        const auto lastInput = samples[last];
+
+        if (! curve.isPassThrough())
+        {
+            curve.visit ([&curve, samples, start, numSamples] (const auto& shaper)
+            {
+                for (int i = start; i < numSamples; ++i)
+                    samples[i] = curve.blend (samples[i], shaper.shape (samples[i]));
+            });
+        }
+
+        const auto fedBack = curve.feedsBackInput() ? lastInput : samples[last] / curve.compensation;
+        feedbackMemory[(size_t) channel] = std::clamp (fedBack, -limit, limit);
+    }
+}
+
+// DC blocking, gain, limits and peak of the bands side by side, one band per SIMD lane.
+template <int numChannels>
+void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* const* channels, float* peaks,
+                                int numBandChannels, int start, int numSamples) noexcept
+{
+    using Lanes = juce::dsp::SIMDRegister<float>;
+    static_assert (Lanes::size() >= (size_t) maxBandChannels);
+
+    alignas (16) float values[Lanes::size()] {};
+    const auto gather = [&values, numBandChannels] (auto&& valueOf)
+    {
+        for (int b = 0; b < numBandChannels; ++b)
+            values[(size_t) b] = valueOf (b);
+
+        return Lanes::fromRawArray (values);
+    };
+
+    const auto R = gather ([bandChannels] (int b) { return bandChannels[b]->bandDcBlocker.R; });
+    const auto gain = gather ([bandChannels] (int b) { return bandChannels[b]->bandGainSmoother.getTargetValue(); });
+    const auto upper = Lanes::expand (limit);
+    const auto lower = Lanes::expand (-limit);
+    std::array<Lanes, (size_t) numChannels> x1, y1;
+    auto peak = Lanes::expand (0.0f);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        x1[(size_t) channel] = gather ([bandChannels, channel] (int b) { return bandChannels[b]->bandDcBlocker.x1[(size_t) channel]; });
+        y1[(size_t) channel] = gather ([bandChannels, channel] (int b) { return bandChannels[b]->bandDcBlocker.y1[(size_t) channel]; });
+    }
 
     for (int i = start; i < numSamples; ++i)
     {
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            auto& sample = channels[channel][i];
-            sample = processSample<Curve::feedsBackInput> (channel, sample, frame, shape);
-            peak = std::max (peak, std::abs (sample));
+            const auto x = gather ([channels, channel, i] (int b) { return channels[b][channel][i]; });
+            const auto y = R * y1[(size_t) channel] + (x - x1[(size_t) channel]);
+            x1[(size_t) channel] = x;
+            y1[(size_t) channel] = y;
+            const auto out = Lanes::min (Lanes::max (y * gain, lower), upper);
+            peak = Lanes::max (peak, Lanes::abs (out));
+            out.copyToRawArray (values);
+
+            for (int b = 0; b < numBandChannels; ++b)
+                channels[b][channel][i] = values[(size_t) b];
         }
+    }
+
+    for (int b = 0; b < numBandChannels; ++b)
+    {
+        auto& blocker = bandChannels[b]->bandDcBlocker;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            blocker.x1[(size_t) channel] = x1[(size_t) channel].get ((size_t) b);
+            blocker.y1[(size_t) channel] = y1[(size_t) channel].get ((size_t) b);
+        }
+
+        peaks[b] = std::max (peaks[b], peak.get ((size_t) b));
     }
 }
 

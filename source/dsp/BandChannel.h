@@ -2,8 +2,10 @@
 
 #include "dsp/BandParameters.h"
 #include "dsp/DcBlocker.h"
+#include "dsp/SaturationCurves.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 
@@ -15,12 +17,23 @@ class BandChannel
 {
 public:
     static constexpr float limit = 4.0f;
+    static constexpr int maxBandChannels = 4;
 
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
 
     /** Processes the first numChannels (1 or 2) channels in place; returns the block's peak. */
     float process (const BandParameters& parameters, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+
+    /** Takes the block's values and processes the samples while any of them glides; returns how
+        many samples that was and raises peak to theirs. */
+    int processRamp (const BandParameters& parameters, float* const* channels, int numChannels, int numSamples, float& peak) noexcept;
+
+    /** The rest of a block, from sample start on, for up to maxBandChannels bands whose values hold still. Their
+        feedback loops run interleaved sample by sample, so the loops' latencies overlap. Raises
+        each band's peak to that of its samples. */
+    static void processSteady (BandChannel* const* bandChannels, const int* types, float* const* const* channels, float* peaks,
+                               int numBandChannels, int numChannels, int start, int numSamples) noexcept;
 
     /** Clears the feedback memory and DC blocker if they hold a non-finite value. */
     void clearNonFiniteState() noexcept;
@@ -38,18 +51,21 @@ private:
         float feedbackAmount, gain, compensation;
     };
 
+    struct SteadyLoop;
+
     void start (const BandParameters& parameters, float targetGain) noexcept;
     bool isRamping() const noexcept;
 
     template <bool feedsBackInput, typename Shape>
     float processSample (int channel, float x, const Frame& frame, Shape&& shape) noexcept;
 
-    int processRamp (int type, float* const* channels, int numChannels, int numSamples, float& peak) noexcept;
+    template <int numChannels>
+    static void runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept;
 
-    template <typename Curve, int numChannels>
-    void processSteady (float drive, float* const* channels, int start, int numSamples, float& peak) noexcept;
+    void shapeWithoutFeedback (const SteadyCurve& curve, float* const* channels, int numChannels, int start, int numSamples) noexcept;
 
     template <int numChannels>
-    void processSteady (int type, float* const* channels, int start, int numSamples, float& peak) noexcept;
+    static void finishSteady (BandChannel* const* bandChannels, float* const* const* channels, float* peaks,
+                              int numBandChannels, int start, int numSamples) noexcept;
 };
 }

@@ -162,6 +162,37 @@ void MultibandEngine::buildDryPath (int numChannels, int numSamples) noexcept
 
 void MultibandEngine::processBands (int numChannels, int numSamples) noexcept
 {
+    std::array<BandChannel*, numBands> channelsOfBand {};
+    std::array<float* const*, numBands> samples {};
+    std::array<int, numBands> types {}, rampedSamples {};
+    bandPeak.fill (0.0f);
+
+    for (size_t k = 0; k < (size_t) numBands; ++k)
+    {
+        channelsOfBand[k] = &bandChannels[k];
+        samples[k] = bandBuffers[k].getArrayOfWritePointers();
+        types[k] = bands[k].type;
+        rampedSamples[k] = bandChannels[k].processRamp (bands[k], samples[k], numChannels, numSamples, bandPeak[k]);
+    }
+
+    // Usually no band glides (or all start together) and the four run side by side.
+    if (std::all_of (rampedSamples.begin(), rampedSamples.end(), [&] (int count) { return count == rampedSamples[0]; }))
+    {
+        BandChannel::processSteady (channelsOfBand.data(), types.data(), samples.data(), bandPeak.data(), numBands,
+                                    numChannels, rampedSamples[0], numSamples);
+    }
+    else
+    {
+        for (size_t k = 0; k < (size_t) numBands; ++k)
+            BandChannel::processSteady (&channelsOfBand[k], &types[k], &samples[k], &bandPeak[k], 1,
+                                        numChannels, rampedSamples[k], numSamples);
+    }
+
+    silenceAndMeasureBands (numChannels, numSamples);
+}
+
+void MultibandEngine::silenceAndMeasureBands (int numChannels, int numSamples) noexcept
+{
     bool anySolo = false;
 
     for (const auto& band : bands)
@@ -170,7 +201,6 @@ void MultibandEngine::processBands (int numChannels, int numSamples) noexcept
     for (size_t k = 0; k < bandBuffers.size(); ++k)
     {
         auto& buffer = bandBuffers[k];
-        bandPeak[k] = bandChannels[k].process (bands[k], buffer, numChannels, numSamples);
 
         if (bands[k].mute || (anySolo && ! bands[k].solo))
         {

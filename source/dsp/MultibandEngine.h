@@ -44,6 +44,7 @@ private:
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void buildDryPath (int numChannels, int numSamples) noexcept;
     void processBands (int numChannels, int numSamples) noexcept;
+    void silenceAndMeasureBands (int numChannels, int numSamples) noexcept;
     void sumBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void applyMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void applyGain (OnePoleSmoother& smoother, float gainDb, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;

@@ -20,4 +20,18 @@ float curveGain (int type, float drive) noexcept
     const auto slope = withCurve (type, drive, [] (const auto& curve) { return curve.slopeAtZero(); });
     return 1.0f + (slope - 1.0f) * curveAmount (drive);
 }
+
+SteadyCurve::SteadyCurve (int curveType, float drive) noexcept
+    : type (drive > 0.0f && curveType >= 0 && curveType <= (int) SaturationType::wavefolder ? static_cast<SaturationType> (curveType)
+                                                                                               : static_cast<SaturationType> (-1)),
+      amount (drive > 0.0f ? curveAmount (drive) : 0.0f),
+      compensation (curveGain (curveType, drive)),
+      tape (drive), tube (drive), overdrive (drive), fuzz (drive), digital (drive), wavefolder (drive)
+{
+}
+
+bool SteadyCurve::isPassThrough() const noexcept
+{
+    return static_cast<int> (type) < 0;
+}
 }

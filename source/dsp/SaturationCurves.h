@@ -128,6 +128,59 @@ decltype (auto) withCurve (int type, float drive, Function&& function)
     return function (PassThroughCurve (drive));
 }
 
+/** Any band's curve at a steady drive, faded in like `saturate`: lets bands of different types
+    share one loop. Drive 0 (or an unknown type) is the pass-through. */
+struct SteadyCurve
+{
+    explicit SteadyCurve (int curveType = -1, float drive = 0.0f) noexcept;
+
+    float shape (float w) const noexcept
+    {
+        switch (type)
+        {
+            case SaturationType::tape:       return blend (w, tape.shape (w));
+            case SaturationType::tube:       return blend (w, tube.shape (w));
+            case SaturationType::overdrive:  return blend (w, overdrive.shape (w));
+            case SaturationType::fuzz:       return blend (w, fuzz.shape (w));
+            case SaturationType::digital:    return blend (w, digital.shape (w));
+            case SaturationType::wavefolder: return blend (w, wavefolder.shape (w));
+        }
+
+        return blend (w, w);
+    }
+
+    float blend (float w, float shaped) const noexcept  { return w + amount * (shaped - w); }
+
+    /** Calls function with the curve object in use (the pass-through when none is). */
+    template <typename Function>
+    void visit (Function&& function) const
+    {
+        switch (type)
+        {
+            case SaturationType::tape:       function (tape); return;
+            case SaturationType::tube:       function (tube); return;
+            case SaturationType::overdrive:  function (overdrive); return;
+            case SaturationType::fuzz:       function (fuzz); return;
+            case SaturationType::digital:    function (digital); return;
+            case SaturationType::wavefolder: function (wavefolder); return;
+        }
+
+        function (PassThroughCurve (0.0f));
+    }
+
+    bool feedsBackInput() const noexcept  { return type == SaturationType::digital; }
+    bool isPassThrough() const noexcept;
+
+    SaturationType type;
+    float amount, compensation;
+    TapeCurve tape;
+    TubeCurve tube;
+    OverdriveCurve overdrive;
+    FuzzCurve fuzz;
+    DigitalCurve digital;
+    WavefolderCurve wavefolder;
+};
+
 /** The band's waveshaper: the curve of the given type at drive 0 to 1, cross-faded in below 0.01. */
 float saturate (int type, float x, float drive) noexcept;
 
