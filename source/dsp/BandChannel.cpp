@@ -196,50 +196,65 @@ void BandChannel::shapeWithoutFeedback (const SteadyCurve& curve, float* const* 
     }
 }
 
-// DC blocking, gain, limits and peak of the bands side by side, one band per SIMD lane.
+namespace
+{
+    // Four floats in one register; built lane by lane from registers, so no lane takes a
+    // round trip through memory.
+    using Float4 = float __attribute__ ((vector_size (16)));
+
+    Float4 clamp4 (Float4 v, float limit) noexcept
+    {
+        const Float4 upper { limit, limit, limit, limit };
+        return v < -upper ? -upper : (upper < v ? upper : v);
+    }
+}
+
+// DC blocking, gain, limits and peak of the bands side by side, one band per lane.
 template <int numChannels>
 void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* const* channels, float* peaks,
                                 int numBandChannels, int start, int numSamples) noexcept
 {
-    using Lanes = juce::dsp::SIMDRegister<float>;
-    static_assert (Lanes::size() >= (size_t) maxBandChannels);
+    std::array<float* const*, maxBandChannels> lanes {};
+    std::array<BandChannel*, maxBandChannels> lanesBand {};
 
-    alignas (16) float values[Lanes::size()] {};
-    const auto gather = [&values, numBandChannels] (auto&& valueOf)
+    // Missing lanes repeat band 0; their results are dropped.
+    for (size_t b = 0; b < (size_t) maxBandChannels; ++b)
     {
-        for (int b = 0; b < numBandChannels; ++b)
-            values[(size_t) b] = valueOf (b);
+        const auto source = b < (size_t) numBandChannels ? b : 0;
+        lanes[b] = channels[source];
+        lanesBand[b] = bandChannels[source];
+    }
 
-        return Lanes::fromRawArray (values);
+    const auto gather = [&lanesBand] (auto&& valueOf)
+    {
+        return Float4 { valueOf (*lanesBand[0]), valueOf (*lanesBand[1]), valueOf (*lanesBand[2]), valueOf (*lanesBand[3]) };
     };
 
-    const auto R = gather ([bandChannels] (int b) { return bandChannels[b]->bandDcBlocker.R; });
-    const auto gain = gather ([bandChannels] (int b) { return bandChannels[b]->bandGainSmoother.getTargetValue(); });
-    const auto upper = Lanes::expand (limit);
-    const auto lower = Lanes::expand (-limit);
-    std::array<Lanes, (size_t) numChannels> x1, y1;
-    auto peak = Lanes::expand (0.0f);
+    const auto R = gather ([] (const BandChannel& band) { return band.bandDcBlocker.R; });
+    const auto gain = gather ([] (const BandChannel& band) { return band.bandGainSmoother.getTargetValue(); });
+    std::array<Float4, (size_t) numChannels> x1, y1;
+    Float4 peak {};
 
-    for (int channel = 0; channel < numChannels; ++channel)
+    for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
     {
-        x1[(size_t) channel] = gather ([bandChannels, channel] (int b) { return bandChannels[b]->bandDcBlocker.x1[(size_t) channel]; });
-        y1[(size_t) channel] = gather ([bandChannels, channel] (int b) { return bandChannels[b]->bandDcBlocker.y1[(size_t) channel]; });
+        x1[channel] = gather ([channel] (const BandChannel& band) { return band.bandDcBlocker.x1[channel]; });
+        y1[channel] = gather ([channel] (const BandChannel& band) { return band.bandDcBlocker.y1[channel]; });
     }
 
     for (int i = start; i < numSamples; ++i)
     {
-        for (int channel = 0; channel < numChannels; ++channel)
+        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
         {
-            const auto x = gather ([channels, channel, i] (int b) { return channels[b][channel][i]; });
-            const auto y = R * y1[(size_t) channel] + (x - x1[(size_t) channel]);
-            x1[(size_t) channel] = x;
-            y1[(size_t) channel] = y;
-            const auto out = Lanes::min (Lanes::max (y * gain, lower), upper);
-            peak = Lanes::max (peak, Lanes::abs (out));
-            out.copyToRawArray (values);
+            const Float4 x { lanes[0][channel][i], lanes[1][channel][i], lanes[2][channel][i], lanes[3][channel][i] };
+            const auto y = R * y1[channel] + (x - x1[channel]);
+            x1[channel] = x;
+            y1[channel] = y;
+            const auto out = clamp4 (y * gain, limit);
+            const auto magnitude = out < 0.0f ? -out : out;
+            peak = peak < magnitude ? magnitude : peak;
 
-            for (int b = 0; b < numBandChannels; ++b)
-                channels[b][channel][i] = values[(size_t) b];
+            for (int b = numBandChannels; --b >= 0;)
+                channels[b][channel][i] = out[b];
         }
     }
 
@@ -247,13 +262,13 @@ void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* 
     {
         auto& blocker = bandChannels[b]->bandDcBlocker;
 
-        for (int channel = 0; channel < numChannels; ++channel)
+        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
         {
-            blocker.x1[(size_t) channel] = x1[(size_t) channel].get ((size_t) b);
-            blocker.y1[(size_t) channel] = y1[(size_t) channel].get ((size_t) b);
+            blocker.x1[channel] = x1[channel][b];
+            blocker.y1[channel] = y1[channel][b];
         }
 
-        peaks[b] = std::max (peaks[b], peak.get ((size_t) b));
+        peaks[b] = std::max (peaks[b], peak[b]);
     }
 }
 
