@@ -61,7 +61,7 @@ float BandChannel::processSample (int channel, float x, const Frame& frame, Shap
 }
 
 // While any of the three values glides, everything is worked out per sample.
-int BandChannel::processRamp (const BandParameters& parameters, float* const* channels, int numChannels, int numSamples, float& peak) noexcept
+void BandChannel::takeValues (const BandParameters& parameters) noexcept
 {
     const auto targetGain = std::pow (10.0f, parameters.outputDb / 20.0f);
 
@@ -71,7 +71,17 @@ int BandChannel::processRamp (const BandParameters& parameters, float* const* ch
     driveSmoother.setTargetValue (parameters.drive);
     feedbackSmoother.setTargetValue (parameters.feedback);
     bandGainSmoother.setTargetValue (targetGain);
+}
 
+bool BandChannel::isQuiet (const BandParameters& parameters) noexcept
+{
+    takeValues (parameters);
+    return ! isRamping() && feedbackMemory[0] == 0.0f && feedbackMemory[1] == 0.0f && bandDcBlocker.hasZeroState();
+}
+
+int BandChannel::processRamp (const BandParameters& parameters, float* const* channels, int numChannels, int numSamples, float& peak) noexcept
+{
+    takeValues (parameters);
     const auto type = parameters.type;
     const auto feedsBackInput = type == (int) SaturationType::digital;
     int i = 0;

@@ -35,6 +35,10 @@ public:
     static void processSteady (BandChannel* const* bandChannels, const int* types, float* const* const* channels, float* peaks,
                                int numBandChannels, int numChannels, int start, int numSamples) noexcept;
 
+    /** Takes the block's values like processRamp; true when nothing glides and every memory is
+        zero, so that a silent block leaves the band silent and unchanged. */
+    bool isQuiet (const BandParameters& parameters) noexcept;
+
     /** Clears the feedback memory and DC blocker if they hold a non-finite value. */
     void clearNonFiniteState() noexcept;
 
@@ -53,6 +57,7 @@ private:
 
     struct SteadyLoop;
 
+    void takeValues (const BandParameters& parameters) noexcept;
     void start (const BandParameters& parameters, float targetGain) noexcept;
     bool isRamping() const noexcept;
 

@@ -103,6 +103,15 @@ void CrossoverNetwork::splitChannels (const juce::AudioBuffer<float>& input, std
     }
 }
 
+bool CrossoverNetwork::hasZeroState() const noexcept
+{
+    for (const auto& filter : filters)
+        if (! filter.hasZeroState())
+            return false;
+
+    return true;
+}
+
 bool CrossoverNetwork::hasFiniteState() const noexcept
 {
     for (const auto& filter : filters)

@@ -30,6 +30,9 @@ public:
 
     bool hasFiniteState() const noexcept;
 
+    /** True when every filter's memory is exactly zero: silence in then gives silence out. */
+    bool hasZeroState() const noexcept;
+
 private:
     template <int numChannels>
     void splitChannels (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,

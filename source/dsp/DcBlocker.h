@@ -29,6 +29,11 @@ struct DcBlocker
             samples[i] = process (channel, samples[i]);
     }
 
+    bool hasZeroState() const noexcept
+    {
+        return x1[0] == 0.0f && x1[1] == 0.0f && y1[0] == 0.0f && y1[1] == 0.0f;
+    }
+
     bool hasFiniteState() const noexcept
     {
         return std::isfinite (x1[0]) && std::isfinite (x1[1]) && std::isfinite (y1[0]) && std::isfinite (y1[1]);

@@ -34,6 +34,16 @@ bool LinkwitzRileyPair::hasFiniteState() const noexcept
     return true;
 }
 
+bool LinkwitzRileyPair::hasZeroState() const noexcept
+{
+    for (const auto* state : { &s1, &s2, &s3, &s4 })
+        for (size_t lane = 0; lane < Lanes::size(); ++lane)
+            if (state->get (lane) != 0.0)
+                return false;
+
+    return true;
+}
+
 void LinkwitzRileyPair::restoreLane (const LinkwitzRileyPair& saved, size_t lane) noexcept
 {
     s1.set (lane, saved.s1.get (lane));

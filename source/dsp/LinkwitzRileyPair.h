@@ -35,6 +35,7 @@ public:
     }
 
     bool hasFiniteState() const noexcept;
+    bool hasZeroState() const noexcept;
 
     /** Puts back one channel's state from an earlier copy (a mono block leaves channel 1 alone). */
     void restoreLane (const LinkwitzRileyPair& saved, size_t lane) noexcept;

@@ -1,5 +1,6 @@
 #include "dsp/MultibandEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tarnwhelm
@@ -98,6 +99,12 @@ void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
         started = true;
     }
 
+    if (isSilentWithQuietState (buffer, numChannels, numSamples))
+    {
+        passSilence (buffer, numChannels, numSamples);
+        return;
+    }
+
     prepareBuffers (numSamples);
     applyInputGain (buffer, numChannels, numSamples);
 
@@ -112,6 +119,40 @@ void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     applyMix (buffer, numChannels, numSamples);
     applyGain (outputGainSmoother, outputGainDb, buffer, numChannels, numSamples);
     clearNonFiniteState();
+}
+
+// Every curve maps 0 to 0, so with all memories at zero and no value gliding, every stage of a
+// silent block computes zeros and leaves its memory as it was.
+bool MultibandEngine::isSilentWithQuietState (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel);
+
+        if (! std::all_of (samples, samples + numSamples, [] (float sample) { return sample == 0.0f; }))
+            return false;
+    }
+
+    bool bandsQuiet = true;
+
+    for (size_t k = 0; k < bandChannels.size(); ++k)
+        bandsQuiet = bandChannels[k].isQuiet (bands[k]) && bandsQuiet;
+
+    return bandsQuiet && ! mixSmoother.isSmoothing() && tone.isQuiet() && crossover.hasZeroState() && dryDcBlocker.hasZeroState();
+}
+
+// The gains still glide towards their targets, as they would have over the block.
+void MultibandEngine::passSilence (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    prepareBuffers (numSamples);
+    inputGainSmoother.fillRamp (decibelsToGain (inputGainDb), gainRamp.data(), numSamples);
+    outputGainSmoother.fillRamp (decibelsToGain (outputGainDb), gainRamp.data(), numSamples);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), numSamples);
+
+    bandPeak.fill (0.0f);
+    bandActivity.fill (0.0f);
 }
 
 // Only a block larger than any before allocates; the usual case changes nothing.

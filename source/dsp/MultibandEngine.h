@@ -40,6 +40,8 @@ public:
     bool bypassed = false;
 
 private:
+    bool isSilentWithQuietState (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void passSilence (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void prepareBuffers (int numSamples);
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void buildDryPath (int numChannels, int numSamples) noexcept;

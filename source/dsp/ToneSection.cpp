@@ -40,6 +40,8 @@ void ToneSection::prepare (double newSampleRate)
 
 void ToneSection::reset() noexcept
 {
+    processedSinceReset = false;
+
     for (auto* pair : allFilters())
         for (auto& filter : *pair)
             filter.reset();
@@ -80,14 +82,35 @@ void ToneSection::process (juce::AudioBuffer<float>& buffer, int numChannels, in
     if (coefficientsDirty)
         updateCoefficients();
 
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-        juce::dsp::AudioBlock<float> block (&samples, 1, (size_t) numSamples);
-        const juce::dsp::ProcessContextReplacing<float> context (block);
+    // Sample by sample through all four filters of both channels: the eight filter recursions
+    // then overlap instead of each waiting on its own previous output for a whole block.
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    processedSinceReset = true;
 
-        for (auto* pair : allFilters())
-            (*pair)[(size_t) channel].process (context);
+    if (numChannels >= 2)
+        processCascade<2> (channels, numSamples);
+    else
+        processCascade<1> (channels, numSamples);
+
+    for (auto* pair : allFilters())
+        for (auto& filter : *pair)
+            filter.snapToZero();
+}
+
+template <int numChannels>
+void ToneSection::processCascade (float* const* channels, int numSamples) noexcept
+{
+    const auto filters = allFilters();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
+        {
+            auto& sample = channels[channel][i];
+
+            for (auto* pair : filters)
+                sample = (*pair)[channel].processSample (sample);
+        }
     }
 }
 }

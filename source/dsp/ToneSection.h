@@ -28,9 +28,15 @@ public:
 
     bool isNeutral() const noexcept  { return tilt == 0.0f && body == 0.5f && air == 0.5f; }
 
+    /** True when silence in gives silence out: neutral, or not run since the last reset. */
+    bool isQuiet() const noexcept  { return isNeutral() || ! processedSinceReset; }
+
 private:
     using Filter = juce::dsp::IIR::Filter<float>;
     using FilterPair = std::array<Filter, 2>;
+
+    template <int numChannels>
+    void processCascade (float* const* channels, int numSamples) noexcept;
 
     std::array<FilterPair*, 4> allFilters() noexcept  { return { &lowShelf, &highShelf, &bodyPeak, &airShelf }; }
 
@@ -40,5 +46,6 @@ private:
     float body = 0.5f;
     float air = 0.5f;
     bool coefficientsDirty = true;
+    bool processedSinceReset = false;
 };
 }

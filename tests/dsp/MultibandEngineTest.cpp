@@ -183,6 +183,41 @@ TEST (MultibandEngine, RecoversFromNonFiniteInput)
     }
 }
 
+// Blocks of silence before and after music: the engine may skip a silent block only while every
+// memory is zero, and its output must still be what the formulas give.
+TEST (MultibandEngine, SilentBlocksMatchTheReference)
+{
+    Engine engine;
+    Testing::ReferenceEngine reference;
+    reference.prepare (sampleRate);
+    driveEverything (engine);
+    engine.bands[2].type = (int) SaturationType::digital;
+    engine.mix = reference.mix = 0.7f;
+    engine.mixSmoother.setTargetValue (engine.mix);
+    reference.bands = engine.bands;
+
+    for (int b = 0; b < 12; ++b)
+    {
+        const auto silent = b < 3 || b >= 6;
+        auto block = silent ? juce::AudioBuffer<float> (2, blockSize) : Testing::makeSine (2, blockSize, 330.0, sampleRate, 0.6f, b * blockSize);
+
+        if (silent)
+            block.clear();
+
+        engine.inputGainDb = reference.inputGainDb = b == 1 ? 3.0f : 0.0f;
+        auto expected = block;
+        engine.process (block);
+        reference.process (expected);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_NEAR (block.getSample (c, i), expected.getSample (c, i), 1.0e-5f) << "block " << b << " channel " << c << " sample " << i;
+
+        if (b < 3)
+            EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);
+    }
+}
+
 namespace
 {
     struct ReferenceCase
@@ -255,6 +290,10 @@ INSTANTIATE_TEST_SUITE_P (MultibandEngine, MatchesReference, testing::Values (
     ReferenceCase { "DigitalWithFeedback", [] (auto& b) {
         for (auto& band : b) band = { 0.6f, (int) SaturationType::digital, 0.0f, 1.0f, false, false };
     }, { 0.0f, 0.5f, 0.5f }, 1.0f, true },
+    ReferenceCase { "FeedbackOnEveryBandDigitalOnOne", [] (auto& b) {
+        const int types[] { (int) SaturationType::tape, (int) SaturationType::digital, (int) SaturationType::tube, (int) SaturationType::wavefolder };
+        for (int k = 0; k < 4; ++k) b[(size_t) k] = { 0.35f + 0.15f * (float) k, types[k], -1.0f, 0.9f, false, false };
+    }, { 0.3f, 0.6f, 0.7f }, 0.5f, false },
     ReferenceCase { "WavefolderTubeLowDrive", [] (auto& b) {
         for (int k = 0; k < 4; ++k) b[(size_t) k] = { 0.004f * (float) k, k % 2 == 0 ? 5 : 1, 1.0f, 0.8f, false, false };
     }, { -0.6f, 0.5f, 0.9f }, 0.3f, false }),
