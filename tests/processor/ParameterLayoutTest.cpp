@@ -87,6 +87,11 @@ struct TextCase
     const char* text;
 };
 
+void PrintTo (const TextCase& textCase, std::ostream* os)
+{
+    *os << textCase.id << " " << textCase.value << " \"" << textCase.text << "\"";
+}
+
 class ValueToText : public testing::TestWithParam<TextCase> {};
 
 TEST_P (ValueToText, ShowsTheValueInItsUnit)
@@ -160,6 +165,11 @@ struct SwitchCase
     float written;
     float readBack;
 };
+
+void PrintTo (const SwitchCase& switchCase, std::ostream* os)
+{
+    *os << switchCase.written << " reads " << switchCase.readBack;
+}
 
 class SwitchValue : public testing::TestWithParam<SwitchCase> {};
 

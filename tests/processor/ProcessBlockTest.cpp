@@ -150,6 +150,11 @@ struct LayoutCase
     bool supported;
 };
 
+void PrintTo (const LayoutCase& layoutCase, std::ostream* os)
+{
+    *os << layoutCase.input.getDescription() << " in, " << layoutCase.output.getDescription() << " out";
+}
+
 class BusLayouts : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P (BusLayouts, AcceptOnlyMatchingMonoOrStereo)
