@@ -3,6 +3,7 @@
 #include "render/AudioFileRenderer.h"
 #include "render/ParameterSettings.h"
 #include "render/RenderTool.h"
+#include "render/SpectrumPlot.h"
 #include "support/ParameterAccess.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,22 @@ TEST_F (RenderToolTest, AnExistingOutputIsReplacedOnlyWithForce)
 
     EXPECT_EQ (run ({ input, output.getFullPathName(), "--force" }), 0) << err.str();
     EXPECT_EQ (readAudio (output).getNumSamples(), 1000);
+}
+
+TEST_F (RenderToolTest, PlotIsAPngOfTheSpectra)
+{
+    const auto input = writeSignal ("in.wav", testSignal (2, 20000)).getFullPathName();
+    const auto plot = file ("plot.png");
+    ASSERT_EQ (run ({ input, file ("out.wav").getFullPathName(), "--plot", plot.getFullPathName(), "--preset", "Fuzz Machine" }), 0) << err.str();
+
+    const auto image = juce::ImageFileFormat::loadFrom (plot);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), SpectrumPlot::width);
+    EXPECT_EQ (image.getHeight(), SpectrumPlot::height);
+    EXPECT_NE (out.str().find ("wrote " + plot.getFullPathName().toStdString()), std::string::npos);
+
+    EXPECT_EQ (run ({ input, file ("out2.wav").getFullPathName(), "--plot", file ("plot.jpg").getFullPathName() }), 2);
+    EXPECT_FALSE (file ("out2.wav").exists());
 }
 
 TEST_F (RenderToolTest, DemoIsDeterministicEightSecondsOfStereo)

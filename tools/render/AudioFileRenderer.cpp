@@ -72,6 +72,11 @@ double AudioFileRenderer::getLengthInSeconds() const
     return reader != nullptr ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
 }
 
+double AudioFileRenderer::getSampleRate() const
+{
+    return reader != nullptr ? reader->sampleRate : 0.0;
+}
+
 std::unique_ptr<juce::AudioFormatWriter> AudioFileRenderer::createWriter (juce::AudioFormatManager& formats, const juce::File& target,
                                                                           std::unique_ptr<juce::OutputStream> stream,
                                                                           double sampleRate, int numChannels, juce::String& error)

@@ -33,6 +33,7 @@ public:
     juce::Result render (const juce::File& output, int blockSize, RenderSummary& summary);
 
     double getLengthInSeconds() const;
+    double getSampleRate() const;
 
     std::function<void (double progress)> onProgress;
     BlockObserver onBlock;

@@ -3,6 +3,9 @@
 #include "render/AudioFileRenderer.h"
 #include "render/DemoSignal.h"
 #include "render/ParameterSettings.h"
+#include "render/SpectrumPlot.h"
+
+#include "processor/ParameterIDs.h"
 
 #include <ostream>
 
@@ -17,6 +20,16 @@ namespace
     juce::String decibels (float gain)
     {
         return juce::String (juce::Decibels::gainToDecibels (gain, -120.0f), 1) + " dBFS";
+    }
+
+    std::array<float, 3> currentCrossovers (const TarnwhelmProcessor& processor)
+    {
+        std::array<float, 3> crossovers {};
+
+        for (int i = 0; i < 3; ++i)
+            crossovers[(size_t) i] = processor.parameters.getRawParameterValue (ParameterIDs::crossover (i))->load();
+
+        return crossovers;
     }
 
     juce::String describe (const RenderSummary& summary)
@@ -89,6 +102,9 @@ juce::Result RenderTool::checkOutputTarget (const RenderOptions& options) const
     if (options.output.exists() && ! options.force)
         return juce::Result::fail (options.output.getFullPathName() + " already exists; add --force to replace it");
 
+    if (options.plot != juce::File() && ! options.plot.hasFileExtension ("png"))
+        return juce::Result::fail ("the plot " + options.plot.getFullPathName() + " must be a .png file");
+
     if (options.plot != juce::File() && options.plot.exists() && ! options.force)
         return juce::Result::fail (options.plot.getFullPathName() + " already exists; add --force to replace it");
 
@@ -138,6 +154,14 @@ juce::Result RenderTool::renderFile (const RenderOptions& options)
     if (showBar)
         renderer.onProgress = [this] (double progress) { showProgress (progress); };
 
+    std::unique_ptr<SpectrumPlot> plot;
+
+    if (options.plot != juce::File())
+    {
+        plot = std::make_unique<SpectrumPlot> (renderer.getSampleRate(), currentCrossovers (processor));
+        renderer.onBlock = [&plot] (const auto& input, const auto& output) { plot->addBlock (input, output); };
+    }
+
     RenderSummary summary;
     const auto rendered = renderer.render (options.output, options.blockSize, summary);
 
@@ -149,6 +173,14 @@ juce::Result RenderTool::renderFile (const RenderOptions& options)
 
     out << describe (summary) << std::endl;
     out << "wrote " << options.output.getFullPathName() << std::endl;
+
+    if (plot == nullptr)
+        return juce::Result::ok();
+
+    if (auto plotted = plot->writePng (options.plot); plotted.failed())
+        return plotted;
+
+    out << "wrote " << options.plot.getFullPathName() << std::endl;
     return juce::Result::ok();
 }
 
