@@ -19,15 +19,30 @@ target_link_libraries(tarnwhelm_juce
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_vst3_headers
-        juce::juce_lilv_headers
-        juce::pkgconfig_JUCE_CURL_LINUX_DEPS
-        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
         Threads::Threads
         ${CMAKE_DL_LIBS})
 
-# Debian's JUCE uses the system codecs instead of its bundled copies.
-pkg_check_modules(TARNWHELM_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
-target_link_libraries(tarnwhelm_juce PUBLIC PkgConfig::TARNWHELM_CODECS)
+# Debian's JUCE has its bundled zlib, image libraries and codecs removed and uses the system ones.
+if(WIN32)
+    # Static Windows builds of zlib, libpng and libjpeg, found below CMAKE_FIND_ROOT_PATH. No FLAC or
+    # Ogg Vorbis, and web requests go through WinINet instead of curl.
+    set(ZLIB_USE_STATIC_LIBS ON)
+    find_package(PNG REQUIRED)
+    find_package(JPEG REQUIRED)
+    target_link_libraries(tarnwhelm_juce PUBLIC PNG::PNG JPEG::JPEG)
+    set(TARNWHELM_PLATFORM_DEFINITIONS JUCE_USE_CURL=0 JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0)
+else()
+    pkg_check_modules(TARNWHELM_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
+    pkg_check_modules(TARNWHELM_GUI_DEPS REQUIRED IMPORTED_TARGET freetype2 alsa)
+    target_link_libraries(tarnwhelm_juce
+        PUBLIC
+            juce::juce_lilv_headers
+            juce::pkgconfig_JUCE_CURL_LINUX_DEPS
+            juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+            PkgConfig::TARNWHELM_CODECS
+            PkgConfig::TARNWHELM_GUI_DEPS)
+    set(TARNWHELM_PLATFORM_DEFINITIONS JUCE_USE_CURL=1)
+endif()
 
 # The configuration every translation unit that includes a JUCE header must agree on.
 set(TARNWHELM_JUCE_MODULES
@@ -36,7 +51,7 @@ set(TARNWHELM_JUCE_MODULES
 set(TARNWHELM_JUCE_DEFINITIONS
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=1
+    ${TARNWHELM_PLATFORM_DEFINITIONS}
     JUCE_PLUGINHOST_VST3=1
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
@@ -51,5 +66,3 @@ endforeach()
 target_compile_definitions(tarnwhelm_juce PUBLIC ${TARNWHELM_JUCE_DEFINITIONS})
 get_target_property(TARNWHELM_JUCE_MODULE_PATH juce::juce_core INTERFACE_JUCE_MODULE_PATH)
 target_include_directories(tarnwhelm_juce PUBLIC "${TARNWHELM_JUCE_MODULE_PATH}")
-pkg_check_modules(TARNWHELM_GUI_DEPS REQUIRED IMPORTED_TARGET freetype2 alsa)
-target_link_libraries(tarnwhelm_juce PUBLIC PkgConfig::TARNWHELM_GUI_DEPS)
