@@ -151,36 +151,38 @@ UpdateChecker::Status UpdateChecker::fetchStatus()
     if (threadShouldExit() || body.getSize() > static_cast<size_t> (maxResponseBytes))
         return failed;
 
-    return evaluateResponse (body.toString());
+    const auto answer = evaluateAnswer (body.toString(), runningVersion);
+    latestVersion = answer.version;
+    return answer.status;
 }
 
-UpdateChecker::Status UpdateChecker::evaluateResponse (const juce::String& body)
+UpdateChecker::Answer UpdateChecker::evaluateAnswer (const juce::String& body, const juce::String& versionOfThisBuild)
 {
     if (isNestedDeeperThan (body, maxJsonNesting))
-        return failed;
+        return {};
 
     const auto answer = juce::JSON::parse (body);
 
     if (! answer.isObject())
-        return failed;
+        return {};
 
     const auto plugins = answer.getProperty ("plugins", {});
     const auto* entries = plugins.getArray();
 
     if (entries == nullptr)
-        return failed;
+        return {};
 
     for (const auto& entry : *entries)
         if (entry.isObject() && entry.getProperty ("slug", {}).toString() == pluginSlug)
-            return evaluatePluginEntry (entry);
+            return evaluatePluginEntry (entry, versionOfThisBuild);
 
-    return failed;
+    return {};
 }
 
-UpdateChecker::Status UpdateChecker::evaluatePluginEntry (const juce::var& entry)
+UpdateChecker::Answer UpdateChecker::evaluatePluginEntry (const juce::var& entry, const juce::String& versionOfThisBuild)
 {
-    latestVersion = entry.getProperty ("version", {}).toString().substring (0, maxVersionLength);
-    return isNewerVersion (latestVersion, runningVersion) ? updateAvailable : upToDate;
+    const auto version = entry.getProperty ("version", {}).toString().substring (0, maxVersionLength);
+    return { isNewerVersion (version, versionOfThisBuild) ? updateAvailable : upToDate, version };
 }
 
 void UpdateChecker::publish (Status newStatus) noexcept

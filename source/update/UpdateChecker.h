@@ -49,6 +49,17 @@ public:
     /** The version the service reported; empty until the check has found this plug-in. */
     juce::String getLatestVersion() const;
 
+    /** What an answer of the service says about this plug-in: the status and the version text
+        it reported (empty unless the plug-in was found). */
+    struct Answer
+    {
+        Status status = failed;
+        juce::String version;
+    };
+
+    /** Reads the service's answer body, compared against the running version. */
+    static Answer evaluateAnswer (const juce::String& body, const juce::String& versionOfThisBuild);
+
     static Version parseVersion (const juce::String& versionText);
     static bool isNewerVersion (const juce::String& candidate, const juce::String& reference);
 
@@ -56,8 +67,7 @@ public:
 
 private:
     Status fetchStatus();
-    Status evaluateResponse (const juce::String& body);
-    Status evaluatePluginEntry (const juce::var& entry);
+    static Answer evaluatePluginEntry (const juce::var& entry, const juce::String& versionOfThisBuild);
     void publish (Status newStatus) noexcept;
     void cancelRequest();
     void closeRequest();

@@ -1,0 +1,27 @@
+#include "BlockProcessing.h"
+
+namespace Tarnwhelm::Conformance
+{
+void processSamples (juce::AudioProcessor& processor, juce::AudioBuffer<float>& storage, int numSamples)
+{
+    juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), storage.getNumChannels(), numSamples);
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+}
+
+void CpuPerSample::add (bool silentInput, double seconds, int numSamples)
+{
+    (silentInput ? silentSeconds : loudSeconds) += seconds;
+    (silentInput ? silentSamples : loudSamples) += numSamples;
+}
+
+double CpuPerSample::silentNanoseconds() const
+{
+    return silentSamples > 0.0 ? 1.0e9 * silentSeconds / silentSamples : 0.0;
+}
+
+double CpuPerSample::loudNanoseconds() const
+{
+    return loudSamples > 0.0 ? 1.0e9 * loudSeconds / loudSamples : 0.0;
+}
+}

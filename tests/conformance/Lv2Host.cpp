@@ -1,0 +1,268 @@
+#include "Lv2Host.h"
+
+#include <lilv/lilv.h>
+#include <lv2/atom/forge.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/patch/patch.h>
+#include <lv2/urid/urid.h>
+
+#include <map>
+#include <string>
+
+namespace Tarnwhelm::Conformance
+{
+namespace
+{
+constexpr size_t atomBufferBytes = 64 * 1024;
+
+float floatOf (LilvNode* node, float fallback)
+{
+    const auto value = node != nullptr && lilv_node_is_float (node) ? lilv_node_as_float (node)
+                     : node != nullptr && lilv_node_is_int (node) ? (float) lilv_node_as_int (node)
+                     : fallback;
+    lilv_node_free (node);
+    return value;
+}
+}
+
+struct Lv2Host::Impl
+{
+    Impl (const juce::File& bundle, double sampleRate, int maximumBlockSize);
+    ~Impl();
+
+    LV2_URID map (const char* uri)  { return uris.emplace (uri, (LV2_URID) uris.size() + 1).first->second; }
+    void findPlugin (const juce::File& bundle);
+    void readParameters();
+    void instantiate (double sampleRate);
+    void connectPorts();
+    void writeEvents (const std::vector<Lv2ParameterChange>& changes);
+
+    LilvWorld* world = lilv_world_new();
+    const LilvPlugin* plugin = nullptr;
+    LilvInstance* instance = nullptr;
+    std::map<std::string, LV2_URID> uris;
+    LV2_URID_Map urMap { this, [] (LV2_URID_Map_Handle handle, const char* uri) { return static_cast<Impl*> (handle)->map (uri); } };
+    int32_t maxBlock;
+    std::vector<LV2_Options_Option> options;
+    LV2_Feature mapFeature { LV2_URID__map, &urMap };
+    LV2_Feature optionsFeature { LV2_OPTIONS__options, nullptr };
+    LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    std::vector<Lv2Parameter> parameters;
+    std::vector<LV2_URID> parameterUrids;
+    std::vector<uint32_t> audioIn, audioOut;
+    std::vector<uint64_t> atomIn = std::vector<uint64_t> (atomBufferBytes / 8), atomOut = std::vector<uint64_t> (atomBufferBytes / 8);
+    std::vector<float> controlValues;
+    juce::AudioBuffer<float> output;
+    float latency = -1.0f;
+};
+
+Lv2Host::Impl::Impl (const juce::File& bundle, double sampleRate, int maximumBlockSize)
+    : maxBlock (maximumBlockSize), output (2, maximumBlockSize)
+{
+    findPlugin (bundle);
+
+    if (plugin == nullptr)
+        return;
+
+    readParameters();
+    instantiate (sampleRate);
+
+    if (instance != nullptr)
+    {
+        connectPorts();
+        lilv_instance_activate (instance);
+    }
+}
+
+Lv2Host::Impl::~Impl()
+{
+    if (instance != nullptr)
+    {
+        lilv_instance_deactivate (instance);
+        lilv_instance_free (instance);
+    }
+
+    lilv_world_free (world);
+}
+
+void Lv2Host::Impl::findPlugin (const juce::File& bundle)
+{
+    // lilv wants the bundle as a folder URI, with its trailing slash.
+    const auto folderUri = juce::URL (bundle).toString (false).trimCharactersAtEnd ("/") + "/";
+    auto* bundleUri = lilv_new_uri (world, folderUri.toRawUTF8());
+    lilv_world_load_specifications (world);
+    lilv_world_load_bundle (world, bundleUri);
+    lilv_node_free (bundleUri);
+    const auto* plugins = lilv_world_get_all_plugins (world);
+
+    if (lilv_plugins_size (plugins) == 1)
+        plugin = lilv_plugins_get (plugins, lilv_plugins_begin (plugins));
+}
+
+void Lv2Host::Impl::readParameters()
+{
+    auto* writable = lilv_new_uri (world, LV2_PATCH__writable);
+    auto* label = lilv_new_uri (world, LILV_NS_RDFS "label");
+    auto* minimum = lilv_new_uri (world, LV2_CORE__minimum);
+    auto* maximum = lilv_new_uri (world, LV2_CORE__maximum);
+    auto* defaultValue = lilv_new_uri (world, LV2_CORE__default);
+    auto* nodes = lilv_plugin_get_value (plugin, writable);
+
+    LILV_FOREACH (nodes, i, nodes)
+    {
+        const auto* node = lilv_nodes_get (nodes, i);
+        auto* labelNode = lilv_world_get (world, node, label, nullptr);
+        Lv2Parameter parameter { lilv_node_as_uri (node), labelNode != nullptr ? lilv_node_as_string (labelNode) : "" };
+        lilv_node_free (labelNode);
+        parameter.minimum = floatOf (lilv_world_get (world, node, minimum, nullptr), 0.0f);
+        parameter.maximum = floatOf (lilv_world_get (world, node, maximum, nullptr), 1.0f);
+        parameter.defaultValue = floatOf (lilv_world_get (world, node, defaultValue, nullptr), parameter.minimum);
+        parameterUrids.push_back (map (parameter.uri.toRawUTF8()));
+        parameters.push_back (parameter);
+    }
+
+    lilv_nodes_free (nodes);
+
+    for (auto* node : { writable, label, minimum, maximum, defaultValue })
+        lilv_node_free (node);
+}
+
+void Lv2Host::Impl::instantiate (double sampleRate)
+{
+    options = { { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), map (LV2_ATOM__Int), &maxBlock },
+                { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+    optionsFeature.data = options.data();
+    const LV2_Feature* features[] { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
+    instance = lilv_plugin_instantiate (plugin, sampleRate, features);
+}
+
+void Lv2Host::Impl::connectPorts()
+{
+    auto* audioClass = lilv_new_uri (world, LILV_URI_AUDIO_PORT);
+    auto* atomClass = lilv_new_uri (world, LV2_ATOM__AtomPort);
+    auto* inputClass = lilv_new_uri (world, LILV_URI_INPUT_PORT);
+    auto* enabled = lilv_new_uri (world, LV2_CORE_PREFIX "enabled");
+    auto* designationPredicate = lilv_new_uri (world, LV2_CORE__designation);
+    const auto numPorts = lilv_plugin_get_num_ports (plugin);
+    controlValues.assign (numPorts, 0.0f);
+
+    for (uint32_t index = 0; index < numPorts; ++index)
+    {
+        const auto* port = lilv_plugin_get_port_by_index (plugin, index);
+        const auto isInput = lilv_port_is_a (plugin, port, inputClass);
+
+        if (lilv_port_is_a (plugin, port, audioClass))
+            (isInput ? audioIn : audioOut).push_back (index);
+        else if (lilv_port_is_a (plugin, port, atomClass))
+            lilv_instance_connect_port (instance, index, isInput ? atomIn.data() : atomOut.data());
+        else if (isInput)
+            lilv_instance_connect_port (instance, index, &controlValues[index]);
+        else
+            lilv_instance_connect_port (instance, index, &latency);
+
+        auto* designation = lilv_port_get (plugin, port, designationPredicate);
+        controlValues[index] = designation != nullptr && lilv_node_equals (designation, enabled) ? 1.0f : 0.0f;
+        lilv_node_free (designation);
+    }
+
+    for (auto* node : { audioClass, atomClass, inputClass, enabled, designationPredicate })
+        lilv_node_free (node);
+}
+
+void Lv2Host::Impl::writeEvents (const std::vector<Lv2ParameterChange>& changes)
+{
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init (&forge, &urMap);
+    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (atomIn.data()), atomBufferBytes);
+    LV2_Atom_Forge_Frame sequence;
+    lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+    const auto set = map (LV2_PATCH__Set), property = map (LV2_PATCH__property), value = map (LV2_PATCH__value);
+
+    for (const auto& change : changes)
+    {
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time (&forge, change.frame);
+        lv2_atom_forge_object (&forge, &object, 0, set);
+        lv2_atom_forge_key (&forge, property);
+        lv2_atom_forge_urid (&forge, parameterUrids[(size_t) change.parameter]);
+        lv2_atom_forge_key (&forge, value);
+        lv2_atom_forge_float (&forge, change.value);
+        lv2_atom_forge_pop (&forge, &object);
+    }
+
+    lv2_atom_forge_pop (&forge, &sequence);
+
+    auto* outputSequence = reinterpret_cast<LV2_Atom*> (atomOut.data());
+    outputSequence->size = (uint32_t) (atomBufferBytes - sizeof (LV2_Atom));
+    outputSequence->type = map (LV2_ATOM__Chunk);
+}
+
+Lv2Host::Lv2Host (const juce::File& bundle, double sampleRate, int maximumBlockSize)
+    : impl (std::make_unique<Impl> (bundle, sampleRate, maximumBlockSize))
+{
+}
+
+Lv2Host::~Lv2Host() = default;
+
+bool Lv2Host::isLoaded() const noexcept
+{
+    return impl->instance != nullptr && impl->audioIn.size() == 2 && impl->audioOut.size() == 2;
+}
+
+juce::String Lv2Host::getPluginUri() const
+{
+    return impl->plugin != nullptr ? lilv_node_as_uri (lilv_plugin_get_uri (impl->plugin)) : "";
+}
+
+juce::String Lv2Host::getName() const
+{
+    if (impl->plugin == nullptr)
+        return {};
+
+    auto* name = lilv_plugin_get_name (impl->plugin);
+    const juce::String text (lilv_node_as_string (name));
+    lilv_node_free (name);
+    return text;
+}
+
+int Lv2Host::countPorts (const char* portClass, bool input) const
+{
+    if (impl->plugin == nullptr)
+        return 0;
+
+    auto* classNode = lilv_new_uri (impl->world, portClass);
+    auto* directionNode = lilv_new_uri (impl->world, input ? LILV_URI_INPUT_PORT : LILV_URI_OUTPUT_PORT);
+    const auto count = (int) lilv_plugin_get_num_ports_of_class (impl->plugin, classNode, directionNode, nullptr);
+    lilv_node_free (classNode);
+    lilv_node_free (directionNode);
+    return count;
+}
+
+const std::vector<Lv2Parameter>& Lv2Host::getParameters() const noexcept
+{
+    return impl->parameters;
+}
+
+float Lv2Host::getReportedLatency() const noexcept
+{
+    return impl->latency;
+}
+
+void Lv2Host::run (juce::AudioBuffer<float>& buffer, int numSamples, const std::vector<Lv2ParameterChange>& changes)
+{
+    impl->writeEvents (changes);
+
+    for (size_t channel = 0; channel < 2; ++channel)
+    {
+        lilv_instance_connect_port (impl->instance, impl->audioIn[channel], buffer.getWritePointer ((int) channel));
+        lilv_instance_connect_port (impl->instance, impl->audioOut[channel], impl->output.getWritePointer ((int) channel));
+    }
+
+    lilv_instance_run (impl->instance, (uint32_t) numSamples);
+
+    for (int channel = 0; channel < 2; ++channel)
+        buffer.copyFrom (channel, 0, impl->output, channel, 0, numSamples);
+}
+}

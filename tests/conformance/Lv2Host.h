@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
+#include <vector>
+
+namespace Tarnwhelm::Conformance
+{
+/** One parameter as the LV2 bundle describes it (patch:writable lv2:Parameter). */
+struct Lv2Parameter
+{
+    juce::String uri;
+    juce::String label;
+    float minimum = 0.0f;
+    float maximum = 1.0f;
+    float defaultValue = 0.0f;
+};
+
+/** A parameter change at a frame inside the next run call. */
+struct Lv2ParameterChange
+{
+    int frame;
+    int parameter;
+    float value;
+};
+
+/** Loads an LV2 bundle through lilv as an LV2 host does and runs one instance of its effect,
+    sending parameter changes as patch:Set events on its control atom port. */
+class Lv2Host
+{
+public:
+    Lv2Host (const juce::File& bundle, double sampleRate, int maximumBlockSize);
+    ~Lv2Host();
+
+    bool isLoaded() const noexcept;
+    juce::String getPluginUri() const;
+    juce::String getName() const;
+
+    int countPorts (const char* portClass, bool input) const;
+    const std::vector<Lv2Parameter>& getParameters() const noexcept;
+    float getReportedLatency() const noexcept;
+
+    /** Runs numSamples frames of the stereo buffer in place, after the given changes. */
+    void run (juce::AudioBuffer<float>& buffer, int numSamples, const std::vector<Lv2ParameterChange>& changes);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+}
