@@ -1,5 +1,6 @@
 #include "dsp/BandChannel.h"
 
+#include "dsp/Float4.h"
 #include "dsp/SaturationCurves.h"
 
 #include <cmath>
@@ -206,19 +207,6 @@ void BandChannel::shapeWithoutFeedback (const SteadyCurve& curve, float* const* 
     }
 }
 
-namespace
-{
-    // Four floats in one register; built lane by lane from registers, so no lane takes a
-    // round trip through memory.
-    using Float4 = float __attribute__ ((vector_size (16)));
-
-    Float4 clamp4 (Float4 v, float limit) noexcept
-    {
-        const Float4 upper { limit, limit, limit, limit };
-        return v < -upper ? -upper : (upper < v ? upper : v);
-    }
-}
-
 // DC blocking, gain, limits and peak of the bands side by side, one band per lane.
 template <int numChannels>
 void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* const* channels, float* peaks,
@@ -260,8 +248,7 @@ void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* 
             x1[channel] = x;
             y1[channel] = y;
             const auto out = clamp4 (y * gain, limit);
-            const auto magnitude = out < 0.0f ? -out : out;
-            peak = peak < magnitude ? magnitude : peak;
+            peak = max4 (peak, abs4 (out));
 
             for (int b = numBandChannels; --b >= 0;)
                 channels[b][channel][i] = out[b];
