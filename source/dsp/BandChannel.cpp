@@ -4,6 +4,7 @@
 #include "dsp/SaturationCurves.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Tarnwhelm
 {
@@ -148,6 +149,7 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
         finishSteady<1> (bandChannels, channels, peaks, numBandChannels, start, numSamples);
 }
 
+// Both channels of a loop share one register, lane c for channel c.
 template <int numChannels>
 void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept
 {
@@ -155,35 +157,49 @@ void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, 
         return;
 
     // Local copies of the memories, so that no store to a sample can alias them.
-    std::array<std::array<float, 2>, maxBandChannels> memory {};
+    std::array<Float4, maxBandChannels> memory {};
 
     for (int j = 0; j < numLoops; ++j)
-        memory[(size_t) j] = *loops[j].memory;
+        memory[(size_t) j] = Float4 { (*loops[j].memory)[0], (*loops[j].memory)[1], 0.0f, 0.0f };
 
     for (int i = start; i < numSamples; ++i)
     {
         for (int j = 0; j < numLoops; ++j)
         {
             const auto& loop = loops[j];
+            auto& fedBack = memory[(size_t) j];
+            const Float4 x { loop.channels[0][i], numChannels == 2 ? loop.channels[1][i] : 0.0f, 0.0f, 0.0f };
+            const auto w = x + loop.feedbackAmount * fedBack;
+            const auto y = loop.curve.shape (w);
+            fedBack = clamp4 (loop.curve.feedsBackInput() ? w : y / loop.curve.compensation, limit);
 
             for (int channel = 0; channel < numChannels; ++channel)
-            {
-                auto& sample = loop.channels[channel][i];
-                auto& fedBack = memory[(size_t) j][(size_t) channel];
-                const auto w = sample + loop.feedbackAmount * fedBack;
-                const auto y = loop.curve.shape (w);
-                fedBack = std::clamp (loop.curve.feedsBackInput() ? w : y / loop.curve.compensation, -limit, limit);
-                sample = y;
-            }
+                loop.channels[channel][i] = y[channel];
         }
     }
 
     for (int j = 0; j < numLoops; ++j)
-        *loops[j].memory = memory[(size_t) j];
+        for (int channel = 0; channel < numChannels; ++channel)
+            (*loops[j].memory)[(size_t) channel] = memory[(size_t) j][channel];
+}
+
+namespace
+{
+    Float4 load4 (const float* samples, int count) noexcept
+    {
+        Float4 v {};
+        std::memcpy (&v, samples, sizeof (float) * (size_t) count);
+        return v;
+    }
+
+    void store4 (Float4 v, float* samples, int count) noexcept
+    {
+        std::memcpy (samples, &v, sizeof (float) * (size_t) count);
+    }
 }
 
 // Without feedback w is the band sample itself (the memory adds zero), and only the last
-// sample's memory is left standing.
+// sample's memory is left standing. Four samples share a register.
 void BandChannel::shapeWithoutFeedback (const SteadyCurve& curve, float* const* channels, int numChannels, int start, int numSamples) noexcept
 {
     const auto last = numSamples - 1;
@@ -197,8 +213,19 @@ void BandChannel::shapeWithoutFeedback (const SteadyCurve& curve, float* const* 
         {
             curve.visit ([&curve, samples, start, numSamples] (const auto& shaper)
             {
-                for (int i = start; i < numSamples; ++i)
-                    samples[i] = curve.blend (samples[i], shaper.shape (samples[i]));
+                const auto shapeLanes = [&curve, &shaper] (float* at, int count)
+                {
+                    const auto w = load4 (at, count);
+                    store4 (curve.blend (w, shaper.shape (w)), at, count);
+                };
+
+                auto i = start;
+
+                for (; i + 4 <= numSamples; i += 4)
+                    shapeLanes (samples + i, 4);
+
+                if (i < numSamples)
+                    shapeLanes (samples + i, numSamples - i);
             });
         }
 

@@ -20,4 +20,44 @@ inline Float4 clamp4 (Float4 v, float limit) noexcept
     const auto upper = broadcast (limit);
     return v < -upper ? -upper : (upper < v ? upper : v);
 }
+
+inline Float4 min4 (Float4 a, Float4 b) noexcept  { return b < a ? b : a; }
+
+inline Float4 toFloat4 (Int4 v) noexcept  { return __builtin_convertvector (v, Float4); }
+
+/** Towards zero; only for values below 2^31 in magnitude. */
+inline Int4 truncateToInt4 (Float4 v) noexcept  { return __builtin_convertvector (v, Int4); }
+
+/** Halves away from zero, exactly as std::round. */
+inline Float4 round4 (Float4 v) noexcept
+{
+    const auto whole = broadcast (8388608.0f); // 2^23: from here on every float is a whole number
+    const auto magnitude = abs4 (v);
+    const auto truncated = toFloat4 (truncateToInt4 (min4 (magnitude, whole)));
+    const auto rounded = magnitude - truncated >= 0.5f ? truncated + 1.0f : truncated;
+    const auto withSign = (Float4) ((Int4) rounded | ((Int4) v & (Int4) broadcast (-0.0f)));
+    return magnitude < whole ? withSign : v;
+}
+
+/** e^v - 1 for v clamped to ±30, within a few units in the last place, near zero as well.
+    v = n ln 2 + r with |r| <= ln 2 / 2, and e^v - 1 = 2^n (e^r - 1) + (2^n - 1). */
+inline Float4 expMinusOne4 (Float4 v) noexcept
+{
+    const auto x = clamp4 (v, 30.0f);
+    const auto roundingShift = broadcast (12582912.0f); // 1.5 * 2^23: adding it rounds to a whole number
+    const auto n = (x * 1.44269504f + roundingShift) - roundingShift;
+    const auto r = (x - n * 0.693145751953125f) - n * 1.42860677e-6f;
+    const auto series = 0.5f + r * (1.0f / 6.0f + r * (1.0f / 24.0f + r * (1.0f / 120.0f + r * (1.0f / 720.0f + r * (1.0f / 5040.0f)))));
+    const auto expRMinusOne = r + r * r * series;
+    const auto twoToN = (Float4) ((truncateToInt4 (n) + 127) << 23);
+    return twoToN * expRMinusOne + (twoToN - 1.0f);
+}
+
+/** tanh v = (e^2v - 1) / (e^2v + 1), with the sign of v. */
+inline Float4 tanh4 (Float4 v) noexcept
+{
+    const auto e = expMinusOne4 (2.0f * abs4 (v));
+    const auto magnitude = e / (e + 2.0f);
+    return v < 0.0f ? -magnitude : magnitude;
+}
 }

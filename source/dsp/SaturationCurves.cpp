@@ -7,7 +7,7 @@ float saturate (int type, float x, float drive) noexcept
     if (! (drive > 0.0f))
         return x;
 
-    const auto shaped = withCurve (type, drive, [x] (const auto& curve) { return curve.shape (x); });
+    const auto shaped = withCurve (type, drive, [x] (const auto& curve) { return curve.shape (broadcast (x))[0]; });
     return x + curveAmount (drive) * (shaped - x);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Float4.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,13 +19,14 @@ enum class SaturationType : int
 };
 
 /** The curves at one fixed drive: the constants are worked out once, so a block at steady drive
-    pays only for the shaping itself. Each gives the shaped value and its slope at zero. */
+    pays only for the shaping itself. Each shapes four values at once, lane by lane, and gives its
+    slope at zero. */
 struct TapeCurve
 {
     static constexpr bool feedsBackInput = false;
-    explicit TapeCurve (float drive) noexcept : k (5.0f * drive + 1.0f), normaliser (std::tanh (k)) {}
-    float shape (float x) const noexcept  { return std::tanh (k * x) / normaliser; }
-    float slopeAtZero() const noexcept    { return k / normaliser; }
+    explicit TapeCurve (float drive) noexcept : k (5.0f * drive + 1.0f), normaliser (tanh4 (broadcast (k))[0]) {}
+    Float4 shape (Float4 x) const noexcept  { return tanh4 (k * x) / normaliser; }
+    float slopeAtZero() const noexcept      { return k / normaliser; }
     float k, normaliser;
 };
 
@@ -32,10 +35,11 @@ struct TubeCurve
     static constexpr bool feedsBackInput = false;
     explicit TubeCurve (float drive) noexcept : slope (4.0f * drive + 1.0f) {}
 
-    float shape (float x) const noexcept
+    Float4 shape (Float4 x) const noexcept
     {
         const auto c = slope * x;
-        return c >= 0.0f ? 1.0f - std::exp (-c) : 0.7f * (std::exp (c) - 1.0f);
+        const auto decay = expMinusOne4 (-abs4 (c));
+        return c >= 0.0f ? -decay : 0.7f * decay;
     }
 
     float slopeAtZero() const noexcept  { return slope; }
@@ -47,10 +51,10 @@ struct OverdriveCurve
     static constexpr bool feedsBackInput = false;
     explicit OverdriveCurve (float drive) noexcept : slope (8.0f * drive + 1.0f) {}
 
-    float shape (float x) const noexcept
+    Float4 shape (Float4 x) const noexcept
     {
         const auto y = slope * x;
-        return y / (std::abs (y) + 1.0f);
+        return y / (abs4 (y) + 1.0f);
     }
 
     float slopeAtZero() const noexcept  { return slope; }
@@ -62,10 +66,10 @@ struct FuzzCurve
     static constexpr bool feedsBackInput = false;
     explicit FuzzCurve (float drive) noexcept : slope (10.0f * drive + 1.0f) {}
 
-    float shape (float x) const noexcept
+    Float4 shape (Float4 x) const noexcept
     {
-        const auto y = std::clamp (slope * x, -1.0f, 1.0f);
-        const auto distance = 1.0f - std::abs (y);
+        const auto y = clamp4 (slope * x, 1.0f);
+        const auto distance = 1.0f - abs4 (y);
         const auto magnitude = 1.0f - distance * distance;
         return y >= 0.0f ? magnitude : -magnitude;
     }
@@ -79,8 +83,8 @@ struct DigitalCurve
 {
     static constexpr bool feedsBackInput = true;
     explicit DigitalCurve (float drive) noexcept : steps (std::pow (2.0f, 16.0f - 14.0f * drive)) {}
-    float shape (float x) const noexcept  { return std::round (steps * x) / steps; }
-    float slopeAtZero() const noexcept    { return 1.0f; }
+    Float4 shape (Float4 x) const noexcept  { return round4 (steps * x) / steps; }
+    float slopeAtZero() const noexcept      { return 1.0f; }
     float steps;
 };
 
@@ -89,10 +93,10 @@ struct WavefolderCurve
     static constexpr bool feedsBackInput = false;
     explicit WavefolderCurve (float drive) noexcept : scale (0.25f * (4.0f * drive + 1.0f)), slope (4.0f * drive + 1.0f) {}
 
-    float shape (float x) const noexcept
+    Float4 shape (Float4 x) const noexcept
     {
         const auto c = scale * x + 0.25f;
-        return 4.0f * (std::abs (c - std::round (c)) - 0.25f);
+        return 4.0f * (abs4 (c - round4 (c)) - 0.25f);
     }
 
     float slopeAtZero() const noexcept  { return slope; }
@@ -103,8 +107,8 @@ struct PassThroughCurve
 {
     static constexpr bool feedsBackInput = false;
     explicit PassThroughCurve (float) noexcept {}
-    float shape (float x) const noexcept  { return x; }
-    float slopeAtZero() const noexcept    { return 1.0f; }
+    Float4 shape (Float4 x) const noexcept  { return x; }
+    float slopeAtZero() const noexcept      { return 1.0f; }
 };
 
 /** How far the curve replaces the dry sample: below a drive of 0.01 it is faded in, so the step
@@ -134,7 +138,7 @@ struct SteadyCurve
 {
     explicit SteadyCurve (int curveType = -1, float drive = 0.0f) noexcept;
 
-    float shape (float w) const noexcept
+    Float4 shape (Float4 w) const noexcept
     {
         switch (type)
         {
@@ -149,7 +153,7 @@ struct SteadyCurve
         return blend (w, w);
     }
 
-    float blend (float w, float shaped) const noexcept  { return w + amount * (shaped - w); }
+    Float4 blend (Float4 w, Float4 shaped) const noexcept  { return w + amount * (shaped - w); }
 
     /** Calls function with the curve object in use (the pass-through when none is). */
     template <typename Function>

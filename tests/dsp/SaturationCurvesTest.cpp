@@ -62,7 +62,7 @@ TEST (Saturation, DriveBelowOnePercentFadesTheCurveIn)
     for (int type = 0; type <= 5; ++type)
     {
         const auto x = 0.6f;
-        const auto shaped = withCurve (type, 0.005f, [x] (const auto& curve) { return curve.shape (x); });
+        const auto shaped = withCurve (type, 0.005f, [x] (const auto& curve) { return curve.shape (broadcast (x))[0]; });
         EXPECT_NEAR (saturate (type, x, 0.005f), 0.5f * (x + shaped), 1.0e-6f) << "type " << type;
     }
 }

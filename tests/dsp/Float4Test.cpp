@@ -1,0 +1,87 @@
+#include "dsp/Float4.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Tarnwhelm
+{
+namespace
+{
+    /** Runs check on evenly spaced values from low to high, four at a time. */
+    template <typename Check>
+    void sweep (float low, float high, int count, Check&& check)
+    {
+        for (int i = 0; i < count; i += 4)
+        {
+            Float4 v;
+
+            for (int lane = 0; lane < 4; ++lane)
+                v[lane] = low + (high - low) * (float) (i + lane) / (float) count;
+
+            check (v);
+        }
+    }
+
+    double relativeError (float value, double exact)
+    {
+        return exact == 0.0 ? std::abs ((double) value) : std::abs ((double) value - exact) / std::abs (exact);
+    }
+}
+
+TEST (Float4, RoundsHalvesAwayFromZeroExactlyAsStdRound)
+{
+    const auto expectSame = [] (Float4 v)
+    {
+        const auto rounded = round4 (v);
+
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const auto expected = std::round (v[lane]);
+            ASSERT_EQ (rounded[lane], expected) << "value " << v[lane];
+            ASSERT_EQ (std::signbit (rounded[lane]), std::signbit (expected)) << "value " << v[lane];
+        }
+    };
+
+    sweep (-70000.0f, 70000.0f, 400000, expectSame);
+    expectSame (Float4 { 0.5f, -0.5f, 2.5f, -2.5f });
+    expectSame (Float4 { 0.49999997f, -0.49999997f, 8388607.5f, -8388607.5f });
+    expectSame (Float4 { 0.0f, -0.0f, 1.0e10f, -3.0e38f });
+    expectSame (Float4 { 16777217.0f, -4194303.5f, 1.0e-30f, -1.0e-30f });
+}
+
+TEST (Float4, ExpMinusOneIsAccurateNearZeroAndAcrossItsRange)
+{
+    const auto expectClose = [] (Float4 v)
+    {
+        const auto result = expMinusOne4 (v);
+
+        for (int lane = 0; lane < 4; ++lane)
+            ASSERT_LT (relativeError (result[lane], std::expm1 ((double) v[lane])), 3.0e-7) << "value " << v[lane];
+    };
+
+    sweep (-30.0f, 30.0f, 200000, expectClose);
+    sweep (-1.0e-3f, 1.0e-3f, 20000, expectClose);
+    expectClose (Float4 { 1.0e-20f, -1.0e-20f, 0.34657359f, -0.34657359f });
+}
+
+TEST (Float4, TanhIsAccurateNearZeroAndSaturatesToOne)
+{
+    const auto expectClose = [] (Float4 v)
+    {
+        const auto result = tanh4 (v);
+
+        for (int lane = 0; lane < 4; ++lane)
+            ASSERT_LT (relativeError (result[lane], std::tanh ((double) v[lane])), 3.0e-7) << "value " << v[lane];
+    };
+
+    sweep (-12.0f, 12.0f, 200000, expectClose);
+    sweep (-1.0e-3f, 1.0e-3f, 20000, expectClose);
+
+    const auto far = tanh4 (Float4 { 20.0f, -20.0f, 1.0e30f, 0.0f });
+    EXPECT_EQ (far[0], 1.0f);
+    EXPECT_EQ (far[1], -1.0f);
+    EXPECT_EQ (far[2], 1.0f);
+    EXPECT_EQ (far[3], 0.0f);
+}
+}
