@@ -27,6 +27,19 @@ namespace
     {
         return exact == 0.0 ? std::abs ((double) value) : std::abs ((double) value - exact) / std::abs (exact);
     }
+
+    /** A check that function agrees with exact, worked out in double, to within 3e-7 in every lane. */
+    template <typename Function, typename Exact>
+    auto closeTo (Function function, Exact exact)
+    {
+        return [function, exact] (Float4 v)
+        {
+            const auto result = function (v);
+
+            for (int lane = 0; lane < 4; ++lane)
+                ASSERT_LT (relativeError (result[lane], exact ((double) v[lane])), 3.0e-7) << "value " << v[lane];
+        };
+    }
 }
 
 TEST (Float4, RoundsHalvesAwayFromZeroExactlyAsStdRound)
@@ -52,13 +65,7 @@ TEST (Float4, RoundsHalvesAwayFromZeroExactlyAsStdRound)
 
 TEST (Float4, ExpMinusOneIsAccurateNearZeroAndAcrossItsRange)
 {
-    const auto expectClose = [] (Float4 v)
-    {
-        const auto result = expMinusOne4 (v);
-
-        for (int lane = 0; lane < 4; ++lane)
-            ASSERT_LT (relativeError (result[lane], std::expm1 ((double) v[lane])), 3.0e-7) << "value " << v[lane];
-    };
+    const auto expectClose = closeTo (expMinusOne4, [] (double x) { return std::expm1 (x); });
 
     sweep (-30.0f, 30.0f, 200000, expectClose);
     sweep (-1.0e-3f, 1.0e-3f, 20000, expectClose);
@@ -67,13 +74,7 @@ TEST (Float4, ExpMinusOneIsAccurateNearZeroAndAcrossItsRange)
 
 TEST (Float4, TanhIsAccurateNearZeroAndSaturatesToOne)
 {
-    const auto expectClose = [] (Float4 v)
-    {
-        const auto result = tanh4 (v);
-
-        for (int lane = 0; lane < 4; ++lane)
-            ASSERT_LT (relativeError (result[lane], std::tanh ((double) v[lane])), 3.0e-7) << "value " << v[lane];
-    };
+    const auto expectClose = closeTo (tanh4, [] (double x) { return std::tanh (x); });
 
     sweep (-12.0f, 12.0f, 200000, expectClose);
     sweep (-1.0e-3f, 1.0e-3f, 20000, expectClose);
