@@ -6,6 +6,8 @@
 #include "RandomAutomation.h"
 #include "TestSignal.h"
 
+#include "processor/ParameterIDs.h"
+
 #include <thread>
 
 namespace Tarnwhelm::Conformance
@@ -47,6 +49,35 @@ juce::String presetNameIn (const juce::MemoryBlock& hostedState)
         return xml->getStringAttribute ("currentPreset");
 
     return {};
+}
+
+int countSolosOn (const juce::MemoryBlock& hostedState)
+{
+    const auto effectState = unwrapHostedVst3State (hostedState);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (effectState.getData(), (int) effectState.getSize());
+    int soloed = 0;
+
+    if (xml != nullptr)
+        for (int band = 0; band < ParameterIDs::numBands; ++band)
+            if (auto* param = xml->getChildByAttribute ("id", ParameterIDs::bandSolo (band)))
+                soloed += param->getDoubleAttribute ("value") > 0.5 ? 1 : 0;
+
+    return soloed;
+}
+
+// Saves once the effect's exclusive-solo rule has acted on the message thread, as it will have
+// in a host by the time the user saves; on a busy machine that can take more than one turn.
+juce::MemoryBlock saveSettledState (juce::AudioProcessor& processor)
+{
+    auto saved = saveState (processor);
+
+    for (int attempt = 0; attempt < 200 && countSolosOn (saved) > 1; ++attempt)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        saved = saveState (processor);
+    }
+
+    return saved;
 }
 
 // Processes the same signal through the instance and returns everything it put out.
@@ -119,9 +150,7 @@ void Vst3StateChecks::checkSaveAfterRestore()
         buffer.clear();
         processSamples (*instance, buffer, 64);
         report.addBlocks (1);
-        // Lets the effect's exclusive-solo rule act on the message thread, as in a host.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-        const auto saved = saveState (*instance);
+        const auto saved = saveSettledState (*instance);
         restoreState (*instance, saved);
         differing += saveState (*instance) == saved ? 0 : 1;
         report.addStateRoundTrips (1);
