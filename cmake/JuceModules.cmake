@@ -66,3 +66,9 @@ endforeach()
 target_compile_definitions(tarnwhelm_juce PUBLIC ${TARNWHELM_JUCE_DEFINITIONS})
 get_target_property(TARNWHELM_JUCE_MODULE_PATH juce::juce_core INTERFACE_JUCE_MODULE_PATH)
 target_include_directories(tarnwhelm_juce PUBLIC "${TARNWHELM_JUCE_MODULE_PATH}")
+
+# JUCE's FLAC codec left-shifts negative samples: defined behaviour in C++20 and with GCC and
+# Clang, but flagged by UBSan's C++17 rule, so that one check is off for the framework's code.
+if(TARNWHELM_SANITIZER STREQUAL "address" OR TARNWHELM_SANITIZER STREQUAL "fuzzer")
+    target_compile_options(tarnwhelm_juce PRIVATE -fno-sanitize=shift-base)
+endif()

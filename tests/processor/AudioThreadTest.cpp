@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <new>
 
 // Every allocation of the test program passes through here; only those made on a thread that
 // has switched counting on are counted.
@@ -15,12 +16,17 @@ namespace
     thread_local bool countingAllocations = false;
     thread_local int allocationCount = 0;
 
-    void* allocate (std::size_t size)
+    void* allocateOrNull (std::size_t size) noexcept
     {
         if (countingAllocations)
             ++allocationCount;
 
-        if (auto* memory = std::malloc (size == 0 ? 1 : size))
+        return std::malloc (size == 0 ? 1 : size);
+    }
+
+    void* allocate (std::size_t size)
+    {
+        if (auto* memory = allocateOrNull (size))
             return memory;
 
         throw std::bad_alloc();
@@ -44,6 +50,11 @@ void* operator new (std::size_t size)                                    { retur
 void* operator new[] (std::size_t size)                                  { return allocate (size); }
 void* operator new (std::size_t size, std::align_val_t alignment)        { return allocateAligned (size, alignment); }
 void* operator new[] (std::size_t size, std::align_val_t alignment)      { return allocateAligned (size, alignment); }
+// The non-throwing forms too, so every allocation and release pairs malloc with free.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept    { return allocateOrNull (size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept  { return allocateOrNull (size); }
+void operator delete (void* memory, const std::nothrow_t&) noexcept      { std::free (memory); }
+void operator delete[] (void* memory, const std::nothrow_t&) noexcept    { std::free (memory); }
 void operator delete (void* memory) noexcept                             { std::free (memory); }
 void operator delete[] (void* memory) noexcept                           { std::free (memory); }
 void operator delete (void* memory, std::size_t) noexcept                { std::free (memory); }
