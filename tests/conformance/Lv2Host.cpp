@@ -92,7 +92,6 @@ void Lv2Host::Impl::findPlugin (const juce::File& bundle)
     // lilv wants the bundle as a folder URI, with its trailing slash.
     const auto folderUri = juce::URL (bundle).toString (false).trimCharactersAtEnd ("/") + "/";
     auto* bundleUri = lilv_new_uri (world, folderUri.toRawUTF8());
-    lilv_world_load_specifications (world);
     lilv_world_load_bundle (world, bundleUri);
     lilv_node_free (bundleUri);
     const auto* plugins = lilv_world_get_all_plugins (world);
