@@ -19,19 +19,19 @@ void EditableValueLabel::updateFromSlider()
     setText (slider->getTextFromValue (slider->getValue()), juce::dontSendNotification);
 }
 
-void EditableValueLabel::editorShown (juce::TextEditor* editor)
+void EditableValueLabel::editorShown (juce::TextEditor* textEditor)
 {
     textBeforeEdit = getText();
 
     const auto textColour = findColour (juce::Label::textColourId);
-    editor->setText (textBeforeEdit, false);
-    editor->selectAll();
-    editor->setJustification (getJustificationType());
-    editor->setColour (juce::TextEditor::backgroundColourId, findColour (juce::Label::backgroundColourId));
-    editor->setColour (juce::TextEditor::textColourId, textColour);
-    editor->setColour (juce::TextEditor::highlightColourId, textColour.withAlpha (0.25f));
-    editor->setColour (juce::TextEditor::highlightedTextColourId, textColour);
-    editor->applyFontToAllText (getFont());
+    textEditor->setText (textBeforeEdit, false);
+    textEditor->selectAll();
+    textEditor->setJustification (getJustificationType());
+    textEditor->setColour (juce::TextEditor::backgroundColourId, findColour (juce::Label::backgroundColourId));
+    textEditor->setColour (juce::TextEditor::textColourId, textColour);
+    textEditor->setColour (juce::TextEditor::highlightColourId, textColour.withAlpha (0.25f));
+    textEditor->setColour (juce::TextEditor::highlightedTextColourId, textColour);
+    textEditor->applyFontToAllText (getFont());
 }
 
 void EditableValueLabel::textWasEdited()

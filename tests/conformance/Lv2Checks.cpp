@@ -1,12 +1,14 @@
 #include "Lv2Checks.h"
 
 #include "ExpectedParameters.h"
-#include "Lv2Host.h"
+#include "FactoryPresetStates.h"
+#include "ModuleExports.h"
 #include "OutputBound.h"
 #include "TestSignal.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/state/state.h>
 
 namespace Tarnwhelm::Conformance
 {
@@ -16,10 +18,87 @@ constexpr double sampleRates[] { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0, 12
 constexpr const char* pluginUri = "https://kelvadi.com/plugins/tarnwhelm";
 constexpr int changesPerRun = 2;
 constexpr float switchOnProbability = 0.08f;
+constexpr double stateSampleRate = 48000.0;
+constexpr int stateRoundTrips = 50;
+constexpr int stateAudioBlocks = 200;
 
 bool isSwitch (const Lv2Parameter& parameter)
 {
     return parameter.uri.endsWith ("bypass") || parameter.uri.endsWith ("_solo") || parameter.uri.endsWith ("_mute");
+}
+
+bool isSolo (const Lv2Parameter& parameter)
+{
+    return parameter.uri.endsWith ("_solo");
+}
+
+juce::String parameterIdOf (const Lv2Parameter& parameter)
+{
+    return parameter.uri.fromLastOccurrenceOf (":", false, false);
+}
+
+// One new value for every parameter. Solos stay off: the effect resolves several solos later on
+// its message thread, which would change the state between a save and the next.
+std::vector<Lv2ParameterChange> randomSettings (const std::vector<Lv2Parameter>& parameters, juce::Random& random)
+{
+    std::vector<Lv2ParameterChange> changes;
+
+    for (int index = 0; index < (int) parameters.size(); ++index)
+    {
+        const auto& parameter = parameters[(size_t) index];
+        const auto value = isSolo (parameter) ? 0.0f
+                         : isSwitch (parameter) ? (float) random.nextInt (2)
+                         : juce::jmap (random.nextFloat(), parameter.minimum, parameter.maximum);
+        changes.push_back ({ 0, index, value });
+    }
+
+    return changes;
+}
+
+// The effect's state block inside what it stored: one base64 text property.
+juce::MemoryBlock effectStateIn (const Lv2State& state)
+{
+    juce::MemoryBlock block;
+
+    if (state.size() == 1 && state.front().type == LV2_ATOM__String)
+        block.fromBase64Encoding (juce::String::fromUTF8 (static_cast<const char*> (state.front().value.getData()),
+                                                          (int) state.front().value.getSize()));
+
+    return block;
+}
+
+Lv2State asStoredState (const Lv2State& like, const juce::MemoryBlock& effectState)
+{
+    const auto text = effectState.toBase64Encoding();
+    auto state = like;
+    state.front().value = juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    return state;
+}
+
+juce::AudioBuffer<float> render (Lv2Host& host, int numBlocks)
+{
+    TestSignal signal (stateSampleRate, 5);
+    juce::AudioBuffer<float> block (2, Lv2Checks::maximumBlockSize), output (2, numBlocks * Lv2Checks::maximumBlockSize);
+
+    for (int i = 0; i < numBlocks; ++i)
+    {
+        signal.fill (block, Lv2Checks::maximumBlockSize);
+        host.run (block, Lv2Checks::maximumBlockSize, {});
+
+        for (int channel = 0; channel < 2; ++channel)
+            output.copyFrom (channel, i * Lv2Checks::maximumBlockSize, block, channel, 0, Lv2Checks::maximumBlockSize);
+    }
+
+    return output;
+}
+
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int channel = 0; channel < 2; ++channel)
+        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+
+    return true;
 }
 
 // Every parameter gets a new value in each run call, at a random frame inside it.
@@ -52,6 +131,7 @@ Lv2Checks::Lv2Checks (CheckReport& checkReport, const ConformanceOptions& confor
 void Lv2Checks::run()
 {
     checkDescription();
+    checkState();
 
     for (const auto sampleRate : sampleRates)
         runAutomatedAudio (sampleRate);
@@ -105,6 +185,129 @@ void Lv2Checks::checkDescription()
     buffer.clear();
     host.run (buffer, 64, {});
     report.check ("lv2: latency port reports 0", host.getReportedLatency() == 0.0f, juce::String (host.getReportedLatency()));
+
+    juce::String error;
+    const auto exports = findExportedSymbols (options.lv2Bundle, error);
+    report.check ("lv2: the module exports only lv2_descriptor and lv2ui_descriptor",
+                  exports == juce::StringArray { "lv2_descriptor", "lv2ui_descriptor" }, error + exports.joinIntoString (" "));
+}
+
+// Names of parameters whose value in the state is not the one last sent, snapped to the
+// parameter's steps as the effect stores it.
+juce::StringArray Lv2Checks::findUnsavedSettings (const Lv2State& state, const std::vector<Lv2Parameter>& parameters,
+                                                  const std::vector<Lv2ParameterChange>& sent)
+{
+    const auto block = effectStateIn (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    juce::StringArray wrong;
+
+    for (const auto& change : sent)
+    {
+        const auto& parameter = parameters[(size_t) change.parameter];
+        auto* saved = xml != nullptr ? xml->getChildByAttribute ("id", parameterIdOf (parameter)) : nullptr;
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (reference.parameters.getParameter (parameterIdOf (parameter)));
+        const auto expected = ranged != nullptr ? ranged->convertFrom0to1 (ranged->convertTo0to1 (change.value)) : change.value;
+        const auto tolerance = 1.0e-5f * (parameter.maximum - parameter.minimum);
+
+        if (saved == nullptr || ! (std::abs ((float) saved->getDoubleAttribute ("value") - expected) <= tolerance))
+            wrong.add (parameter.label + " sent " + juce::String (change.value) + ", saved "
+                       + (saved != nullptr ? saved->getStringAttribute ("value") : juce::String ("nothing")));
+    }
+
+    return wrong;
+}
+
+void Lv2Checks::checkState()
+{
+    Lv2Host original (options.lv2Bundle, stateSampleRate, maximumBlockSize);
+    Lv2Host fresh (options.lv2Bundle, stateSampleRate, maximumBlockSize);
+
+    if (! report.check ("lv2: two instances for the state checks", original.isLoaded() && fresh.isLoaded()))
+        return;
+
+    report.addInstances (2);
+
+    if (! report.check ("lv2: the effect stores its state as one base64 text property", effectStateIn (original.saveState()).getSize() > 0))
+        return;
+
+    juce::Random random (77);
+    juce::AudioBuffer<float> noAudio (2, maximumBlockSize);
+    juce::StringArray unsaved;
+    int differing = 0, refused = 0;
+
+    for (int i = 0; i < stateRoundTrips; ++i)
+    {
+        const auto settings = randomSettings (original.getParameters(), random);
+        original.run (noAudio, 0, settings);
+        report.addAutomationEvents ((juce::int64) settings.size());
+        const auto saved = original.saveState();
+        unsaved.addArray (findUnsavedSettings (saved, original.getParameters(), settings));
+        refused += fresh.restoreState (saved) == LV2_STATE_SUCCESS ? 0 : 1;
+        differing += fresh.saveState() == saved ? 0 : 1;
+        report.addStateRoundTrips (1);
+    }
+
+    report.check ("lv2: the state holds every parameter value sent as patch:Set (" + juce::String (stateRoundTrips) + " settings)",
+                  unsaved.isEmpty(), juce::String (unsaved.size()) + " wrong: " + unsaved.joinIntoString (", ", 0, 3));
+    report.check ("lv2: state saved right after restoring it into another instance is identical",
+                  differing == 0 && refused == 0, juce::String (differing) + " differ, " + juce::String (refused) + " refused");
+
+    report.check ("lv2: state restored into a fresh instance gives identical audio",
+                  identical (render (original, stateAudioBlocks), render (fresh, stateAudioBlocks)));
+    report.addBlocks (2 * stateAudioBlocks);
+
+    const auto layout = fresh.saveState();
+    juce::StringArray presetFailures;
+
+    for (const auto& preset : createFactoryPresetStates())
+    {
+        fresh.restoreState (asStoredState (layout, preset.block));
+        report.addStateRoundTrips (1);
+
+        if (effectStateIn (fresh.saveState()) != preset.block)
+            presetFailures.add (preset.name);
+    }
+
+    report.check ("lv2: state of each factory preset restores byte for byte", presetFailures.isEmpty(), presetFailures.joinIntoString (", "));
+    checkCorruptStateIgnored (fresh);
+}
+
+void Lv2Checks::checkCorruptStateIgnored (Lv2Host& host)
+{
+    const auto before = host.saveState();
+    const auto block = effectStateIn (before);
+    juce::MemoryBlock noise (block.getSize(), true);
+    juce::Random (5).fillBitsRandomly (noise.getData(), noise.getSize());
+    auto wrongType = before;
+    wrongType.front().type = LV2_ATOM__Int;
+    auto emptyText = before;
+    emptyText.front().value = juce::MemoryBlock ("", 1);
+    auto notBase64 = before;
+    const juce::String garbage ("#not base64 at all!");
+    notBase64.front().value = juce::MemoryBlock (garbage.toRawUTF8(), garbage.getNumBytesAsUTF8() + 1);
+
+    const std::pair<const char*, Lv2State> cases[] {
+        { "truncated", asStoredState (before, juce::MemoryBlock (block.getData(), block.getSize() / 2)) },
+        { "random bytes", asStoredState (before, noise) },
+        { "empty text", emptyText },
+        { "not base64", notBase64 },
+        { "wrong type", wrongType },
+        { "no property", {} },
+    };
+
+    juce::StringArray changed;
+
+    for (const auto& [name, state] : cases)
+    {
+        host.restoreState (state);
+        report.addStateRoundTrips (1);
+
+        if (host.saveState() != before)
+            changed.add (name);
+    }
+
+    report.check ("lv2: corrupt or foreign state leaves every setting as it was (" + juce::String ((int) std::size (cases)) + " cases)",
+                  changed.isEmpty(), changed.joinIntoString (", "));
 }
 
 void Lv2Checks::runAutomatedAudio (double sampleRate)

@@ -2,12 +2,14 @@
 
 #include "CheckReport.h"
 #include "ConformanceOptions.h"
+#include "Lv2Host.h"
+
 #include "processor/TarnwhelmProcessor.h"
 
 namespace Tarnwhelm::Conformance
 {
-/** The LV2 bundle through lilv: its ports and parameters, and audio at every sample rate with
-    parameter changes inside each run call. */
+/** The LV2 bundle through lilv: its ports and parameters, its state through the state extension,
+    and audio at every sample rate with parameter changes inside each run call. */
 class Lv2Checks
 {
 public:
@@ -19,6 +21,10 @@ public:
 
 private:
     void checkDescription();
+    void checkState();
+    void checkCorruptStateIgnored (Lv2Host& host);
+    juce::StringArray findUnsavedSettings (const Lv2State& state, const std::vector<Lv2Parameter>& parameters,
+                                           const std::vector<Lv2ParameterChange>& sent);
     void runAutomatedAudio (double sampleRate);
     /** The effect's default of the parameter the URI names, in real-world units. */
     float expectedDefault (const juce::String& parameterUri);

@@ -6,6 +6,7 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <map>
@@ -32,7 +33,9 @@ struct Lv2Host::Impl
     Impl (const juce::File& bundle, double sampleRate, int maximumBlockSize);
     ~Impl();
 
-    LV2_URID map (const char* uri)  { return uris.emplace (uri, (LV2_URID) uris.size() + 1).first->second; }
+    LV2_URID map (const char* uri);
+    juce::String unmap (LV2_URID urid) const;
+    const LV2_State_Interface* getStateInterface() const;
     void findPlugin (const juce::File& bundle);
     void readParameters();
     void instantiate (double sampleRate);
@@ -43,6 +46,7 @@ struct Lv2Host::Impl
     const LilvPlugin* plugin = nullptr;
     LilvInstance* instance = nullptr;
     std::map<std::string, LV2_URID> uris;
+    std::vector<std::string> uriNames;
     LV2_URID_Map urMap { this, [] (LV2_URID_Map_Handle handle, const char* uri) { return static_cast<Impl*> (handle)->map (uri); } };
     int32_t maxBlock;
     std::vector<LV2_Options_Option> options;
@@ -85,6 +89,27 @@ Lv2Host::Impl::~Impl()
     }
 
     lilv_world_free (world);
+}
+
+LV2_URID Lv2Host::Impl::map (const char* uri)
+{
+    const auto [position, added] = uris.emplace (uri, (LV2_URID) uris.size() + 1);
+
+    if (added)
+        uriNames.push_back (uri);
+
+    return position->second;
+}
+
+juce::String Lv2Host::Impl::unmap (LV2_URID urid) const
+{
+    return urid >= 1 && urid <= uriNames.size() ? juce::String (uriNames[urid - 1]) : juce::String();
+}
+
+const LV2_State_Interface* Lv2Host::Impl::getStateInterface() const
+{
+    return instance != nullptr ? static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface))
+                               : nullptr;
 }
 
 void Lv2Host::Impl::findPlugin (const juce::File& bundle)
@@ -247,6 +272,59 @@ const std::vector<Lv2Parameter>& Lv2Host::getParameters() const noexcept
 float Lv2Host::getReportedLatency() const noexcept
 {
     return impl->latency;
+}
+
+Lv2State Lv2Host::saveState()
+{
+    struct Store
+    {
+        Impl& host;
+        Lv2State state;
+    } store { *impl, {} };
+
+    const auto storeProperty = [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t flags)
+    {
+        auto& context = *static_cast<Store*> (handle);
+        context.state.push_back ({ context.host.unmap (key), context.host.unmap (type), juce::MemoryBlock (value, size), flags });
+        return LV2_STATE_SUCCESS;
+    };
+
+    if (const auto* state = impl->getStateInterface())
+        state->save (impl->instance->lv2_handle, storeProperty, &store, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+
+    return store.state;
+}
+
+int Lv2Host::restoreState (const Lv2State& state)
+{
+    struct Retrieve
+    {
+        Impl& host;
+        const Lv2State& state;
+    } retrieve { *impl, state };
+
+    const auto retrieveProperty = [] (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
+    {
+        auto& context = *static_cast<Retrieve*> (handle);
+        const auto keyUri = context.host.unmap (key);
+
+        for (const auto& property : context.state)
+        {
+            if (property.key == keyUri)
+            {
+                *size = property.value.getSize();
+                *type = context.host.map (property.type.toRawUTF8());
+                *flags = property.flags;
+                return property.value.getData();
+            }
+        }
+
+        return nullptr;
+    };
+
+    const auto* stateInterface = impl->getStateInterface();
+    return stateInterface != nullptr ? (int) stateInterface->restore (impl->instance->lv2_handle, retrieveProperty, &retrieve, 0, nullptr)
+                                     : (int) LV2_STATE_ERR_UNKNOWN;
 }
 
 void Lv2Host::run (juce::AudioBuffer<float>& buffer, int numSamples, const std::vector<Lv2ParameterChange>& changes)

@@ -25,6 +25,23 @@ struct Lv2ParameterChange
     float value;
 };
 
+/** One property an effect stored through the LV2 state extension. Keys and types are kept as
+    URIs, as a host writes them to a session, so the state can go to any other instance. */
+struct Lv2StateProperty
+{
+    juce::String key;
+    juce::String type;
+    juce::MemoryBlock value;
+    uint32_t flags = 0;
+
+    bool operator== (const Lv2StateProperty& other) const
+    {
+        return key == other.key && type == other.type && value == other.value && flags == other.flags;
+    }
+};
+
+using Lv2State = std::vector<Lv2StateProperty>;
+
 /** Loads an LV2 bundle through lilv as an LV2 host does and runs one instance of its effect,
     sending parameter changes as patch:Set events on its control atom port. */
 class Lv2Host
@@ -40,6 +57,12 @@ public:
     int countPorts (const char* portClass, bool input) const;
     const std::vector<Lv2Parameter>& getParameters() const noexcept;
     float getReportedLatency() const noexcept;
+
+    /** Asks the effect to store its state, as a host does when saving a session. */
+    Lv2State saveState();
+
+    /** Hands the state to the effect; returns its status (LV2_STATE_SUCCESS is 0). */
+    int restoreState (const Lv2State& state);
 
     /** Runs numSamples frames of the stereo buffer in place, after the given changes. */
     void run (juce::AudioBuffer<float>& buffer, int numSamples, const std::vector<Lv2ParameterChange>& changes);

@@ -1,6 +1,7 @@
 #include "Vst3IdentityChecks.h"
 
 #include "ExpectedParameters.h"
+#include "ModuleExports.h"
 #include "RandomAutomation.h"
 
 namespace Tarnwhelm::Conformance
@@ -51,6 +52,12 @@ void Vst3IdentityChecks::checkDescription()
                   description.category.startsWith ("Fx") && ! description.isInstrument, description.category);
     report.check ("vst3: stereo in, stereo out",
                   description.numInputChannels == 2 && description.numOutputChannels == 2);
+
+    juce::String error;
+    const auto exports = findExportedSymbols (juce::File (description.fileOrIdentifier), error);
+    report.check ("vst3: the module exports only GetPluginFactory, ModuleEntry and ModuleExit",
+                  exports == juce::StringArray { "GetPluginFactory", "ModuleEntry", "ModuleExit" },
+                  error + exports.joinIntoString (" "));
 }
 
 void Vst3IdentityChecks::checkBusLayouts (juce::AudioPluginInstance& instance)

@@ -9,10 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     static Tarnwhelm::TarnwhelmProcessor processor;
     static Tarnwhelm::PresetManager presets (processor.parameters);
-    static const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                 .getChildFile ("tarnwhelm-fuzz-" + juce::String (juce::Process::getCurrentProcessId()) + ".tarnwhelm");
+    static const juce::TemporaryFile file (".tarnwhelm");
 
-    file.replaceWithData (data, size);
-    presets.loadPresetFile (file);
+    file.getFile().replaceWithData (data, size);
+    presets.loadPresetFile (file.getFile());
     return 0;
 }

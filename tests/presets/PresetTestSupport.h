@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include <unistd.h>
+
 namespace Tarnwhelm::Testing
 {
 using ParameterSnapshot = std::map<juce::String, float>;
@@ -28,13 +30,14 @@ inline float storedValue (TarnwhelmProcessor& processor, const juce::String& id,
     return parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
 }
 
-/** A fresh folder standing in for the user's documents folder while it lives. */
+/** A fresh folder standing in for the user's documents folder while it lives. Its name holds
+    the process ID, so test programs running side by side never share or delete each other's. */
 class TemporaryPresetsRoot
 {
 public:
     TemporaryPresetsRoot()
         : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("tarnwhelm-presets-test", {}, false))
+                    .getNonexistentChildFile ("tarnwhelm-presets-test-" + juce::String ((int) getpid()), {}, false))
     {
         root.createDirectory();
         setPresetsRootForTesting (root);
