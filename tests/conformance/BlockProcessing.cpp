@@ -1,5 +1,7 @@
 #include "BlockProcessing.h"
 
+#include <cstring>
+
 namespace Tarnwhelm::Conformance
 {
 void processSamples (juce::AudioProcessor& processor, juce::AudioBuffer<float>& storage, int numSamples)
@@ -7,6 +9,15 @@ void processSamples (juce::AudioProcessor& processor, juce::AudioBuffer<float>& 
     juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), storage.getNumChannels(), numSamples);
     juce::MidiBuffer midi;
     processor.processBlock (block, midi);
+}
+
+bool areIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int channel = 0; channel < 2; ++channel)
+        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+
+    return true;
 }
 
 void CpuPerSample::add (bool silentInput, double seconds, int numSamples)

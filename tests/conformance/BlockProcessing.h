@@ -7,6 +7,9 @@ namespace Tarnwhelm::Conformance
 /** Processes the first numSamples samples of the storage buffer in place, as one host call. */
 void processSamples (juce::AudioProcessor& processor, juce::AudioBuffer<float>& storage, int numSamples);
 
+/** True when both buffers hold the same stereo samples, bit for bit. */
+bool areIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+
 /** Host CPU time per sample, split into silent input (decaying tails) and loud input. */
 struct CpuPerSample
 {

@@ -1,5 +1,6 @@
 #include "Lv2Checks.h"
 
+#include "BlockProcessing.h"
 #include "ExpectedParameters.h"
 #include "FactoryPresetStates.h"
 #include "ModuleExports.h"
@@ -90,15 +91,6 @@ juce::AudioBuffer<float> render (Lv2Host& host, int numBlocks)
     }
 
     return output;
-}
-
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int channel = 0; channel < 2; ++channel)
-        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
 }
 
 // Every parameter gets a new value in each run call, at a random frame inside it.
@@ -253,7 +245,7 @@ void Lv2Checks::checkState()
                   differing == 0 && refused == 0, juce::String (differing) + " differ, " + juce::String (refused) + " refused");
 
     report.check ("lv2: state restored into a fresh instance gives identical audio",
-                  identical (render (original, stateAudioBlocks), render (fresh, stateAudioBlocks)));
+                  areIdentical (render (original, stateAudioBlocks), render (fresh, stateAudioBlocks)));
     report.addBlocks (2 * stateAudioBlocks);
 
     const auto layout = fresh.saveState();

@@ -99,15 +99,6 @@ juce::AudioBuffer<float> render (juce::AudioProcessor& processor, int numBlocks)
 
     return output;
 }
-
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int channel = 0; channel < 2; ++channel)
-        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-
-    return true;
-}
 }
 
 Vst3StateChecks::Vst3StateChecks (Vst3Host& vst3Host, CheckReport& checkReport)
@@ -202,7 +193,7 @@ void Vst3StateChecks::checkFreshInstanceSoundsTheSame()
 
     restoreState (*fresh, saveState (*original));
     report.addStateRoundTrips (1);
-    const auto same = identical (render (*original, 200), render (*fresh, 200));
+    const auto same = areIdentical (render (*original, 200), render (*fresh, 200));
     report.addBlocks (401);
     report.check ("vst3: state restored into a fresh instance gives identical audio", same);
 }
