@@ -286,7 +286,13 @@ void TarnwhelmProcessor::changeProgramName (int, const juce::String&)  {}
 
 void TarnwhelmProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
+    const auto state = [this]
+    {
+        const juce::ScopedLock lock (treeLock);
+        return parameters.copyState();
+    }();
+
+    if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
@@ -346,6 +352,7 @@ void TarnwhelmProcessor::restoreParameterTree (const juce::XmlElement& xml)
         }
     }
 
+    const juce::ScopedLock lock (treeLock);
     parameters.replaceState (restored);
 }
 
@@ -410,7 +417,10 @@ void TarnwhelmProcessor::enforceExclusiveSolo (int bandToKeep, bool asUndoTransa
         return;
 
     if (asUndoTransaction)
+    {
+        const juce::ScopedLock lock (treeLock);
         undoManager.beginNewTransaction ("Solo band");
+    }
 
     enforcingSolo = true;
 

@@ -105,7 +105,12 @@ private:
     ParameterValues values;
 
     std::atomic<int> pendingSoloBand { -1 };
-    bool enforcingSolo = false;
+    std::atomic<bool> enforcingSolo { false };
+
+    // The host saves and restores state on its own thread, while a plug-in's own message thread
+    // (Linux VST3 before the host lends its run loop) applies the solo rule: whatever touches
+    // the parameter tree or the undo history from outside the tree's own lock holds this.
+    juce::CriticalSection treeLock;
 
     juce::int64 lastTimeInSamples = -1;
     int declickLength = 0;

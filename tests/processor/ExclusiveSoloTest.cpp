@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace Tarnwhelm
 {
 namespace
@@ -81,5 +85,34 @@ TEST_F (ExclusiveSolo, WithoutAPreferenceTheLowestSoloedBandStays)
     processor.enforceExclusiveSolo (7, false);
     EXPECT_EQ (soloedBands(), (std::array<bool, 4> { false, true, false, false }));
 }
+}
+// A Linux VST3 applies the solo rule on the plug-in's own message thread until the host lends
+// its run loop, while the host saves and restores state on its thread: both reach the
+// parameter tree and the undo history.
+TEST_F (ExclusiveSolo, RuleOnAnotherThreadWhileTheHostSavesAndRestoresState)
+{
+    std::atomic<bool> hostDone { false };
+    std::thread pluginMessageThread ([&]
+    {
+        for (int band = 0; ! hostDone; band = (band + 1) % 4)
+        {
+            setSolo (band, true);
+            processor.handleAsyncUpdate();
+        }
+    });
+
+    for (int i = 0; i < 200; ++i)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    hostDone = true;
+    pluginMessageThread.join();
+    settle();
+
+    const auto soloed = soloedBands();
+    EXPECT_EQ (std::count (soloed.begin(), soloed.end(), true), 1);
 }
 }
