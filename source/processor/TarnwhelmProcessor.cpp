@@ -373,7 +373,8 @@ bool TarnwhelmProcessor::isSoloOn (int band) const
 
 void TarnwhelmProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (enforcingSolo || newValue < 0.5f)
+    // Only a solo switched on can break the rule; the rule itself only switches solos off.
+    if (newValue < 0.5f)
         return;
 
     for (int band = 0; band < ParameterIDs::numBands; ++band)
@@ -422,8 +423,6 @@ void TarnwhelmProcessor::enforceExclusiveSolo (int bandToKeep, bool asUndoTransa
         undoManager.beginNewTransaction ("Solo band");
     }
 
-    enforcingSolo = true;
-
     for (int band = 0; band < numBands; ++band)
     {
         auto* solo = parameters.getParameter (ParameterIDs::bandSolo (band));
@@ -435,7 +434,5 @@ void TarnwhelmProcessor::enforceExclusiveSolo (int bandToKeep, bool asUndoTransa
         solo->setValueNotifyingHost (0.0f);
         solo->endChangeGesture();
     }
-
-    enforcingSolo = false;
 }
 }

@@ -112,7 +112,9 @@ TEST_F (ExclusiveSolo, RuleOnAnotherThreadWhileTheHostSavesAndRestoresState)
     pluginMessageThread.join();
     settle();
 
+    // A restore may bring back a state saved between two of the other thread's changes, with
+    // no solo on; never more than one stays on.
     const auto soloed = soloedBands();
-    EXPECT_EQ (std::count (soloed.begin(), soloed.end(), true), 1);
+    EXPECT_LE (std::count (soloed.begin(), soloed.end(), true), 1);
 }
 }
