@@ -373,8 +373,7 @@ bool TarnwhelmProcessor::isSoloOn (int band) const
 
 void TarnwhelmProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    // Only a solo switched on can break the rule; the rule itself only switches solos off.
-    if (newValue < 0.5f)
+    if (enforcingSolo || newValue < 0.5f)
         return;
 
     for (int band = 0; band < ParameterIDs::numBands; ++band)
@@ -423,6 +422,8 @@ void TarnwhelmProcessor::enforceExclusiveSolo (int bandToKeep, bool asUndoTransa
         undoManager.beginNewTransaction ("Solo band");
     }
 
+    enforcingSolo = true;
+
     for (int band = 0; band < numBands; ++band)
     {
         auto* solo = parameters.getParameter (ParameterIDs::bandSolo (band));
@@ -434,5 +435,7 @@ void TarnwhelmProcessor::enforceExclusiveSolo (int bandToKeep, bool asUndoTransa
         solo->setValueNotifyingHost (0.0f);
         solo->endChangeGesture();
     }
+
+    enforcingSolo = false;
 }
 }

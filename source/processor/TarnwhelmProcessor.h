@@ -105,6 +105,7 @@ private:
     ParameterValues values;
 
     std::atomic<int> pendingSoloBand { -1 };
+    std::atomic<bool> enforcingSolo { false };
 
     // The host saves and restores state on its own thread, while a plug-in's own message thread
     // (Linux VST3 before the host lends its run loop) applies the solo rule: whatever touches
