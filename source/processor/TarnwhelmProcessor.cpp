@@ -83,7 +83,7 @@ TarnwhelmProcessor::~TarnwhelmProcessor()
     for (int band = 0; band < ParameterIDs::numBands; ++band)
         parameters.removeParameterListener (ParameterIDs::bandSolo (band), this);
 
-    cancelPendingUpdate();
+    SoloUpdateDelivery::release (std::move (soloUpdate));
 }
 
 const juce::String TarnwhelmProcessor::getName() const  { return "Tarnwhelm"; }
@@ -381,7 +381,7 @@ void TarnwhelmProcessor::parameterChanged (const juce::String& parameterID, floa
         if (parameterID == ParameterIDs::bandSolo (band))
         {
             pendingSoloBand.store (band);
-            triggerAsyncUpdate();
+            soloUpdate->trigger();
             return;
         }
     }

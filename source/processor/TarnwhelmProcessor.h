@@ -2,6 +2,7 @@
 
 #include "dsp/MultibandEngine.h"
 #include "dsp/SpectrumAnalyser.h"
+#include "processor/SoloUpdateDelivery.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,8 +14,7 @@ namespace Tarnwhelm
 /** The effect as a host sees it: parameters, state, the per-block pipeline and the values
     published for the editor. */
 class TarnwhelmProcessor : public juce::AudioProcessor,
-                           public juce::AudioProcessorValueTreeState::Listener,
-                           public juce::AsyncUpdater
+                           public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     TarnwhelmProcessor();
@@ -49,7 +49,8 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
+    /** The solo rule's message-thread step for the band last switched on. */
+    void handleAsyncUpdate();
 
     /** Leaves at most one band soloed: bandToKeep, or the lowest soloed band when it is
         outside 0 to 3. */
@@ -105,6 +106,7 @@ private:
     ParameterValues values;
 
     std::atomic<int> pendingSoloBand { -1 };
+    std::unique_ptr<SoloUpdateDelivery> soloUpdate = std::make_unique<SoloUpdateDelivery> ([this] { handleAsyncUpdate(); });
     std::atomic<bool> enforcingSolo { false };
 
     // The host saves and restores state on its own thread, while a plug-in's own message thread

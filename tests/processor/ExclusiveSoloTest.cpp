@@ -119,4 +119,29 @@ TEST_F (ExclusiveSolo, RuleOnAnotherThreadWhileTheHostSavesAndRestoresState)
     settle();
     EXPECT_EQ (soloedBands(), (std::array<bool, 4> { false, true, false, false }));
 }
+// Hosts create and destroy the effect on their own thread, where the plug-in's message thread
+// may be applying the solo rule at that very moment. The sanitizer builds fail this test on any
+// use of a destroyed effect or unsynchronised access.
+TEST_F (ExclusiveSolo, EffectDestroyedOnAHostThreadWhileTheMessageThreadAppliesTheRule)
+{
+    std::atomic<bool> hostDone { false };
+    std::thread hostThread ([&]
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            auto effect = std::make_unique<TarnwhelmProcessor>();
+            setParameter (*effect, ParameterIDs::bandSolo (0), 1.0f);
+            setParameter (*effect, ParameterIDs::bandSolo (2), 1.0f);
+            std::this_thread::sleep_for (std::chrono::microseconds (100 * (i % 8)));
+        }
+
+        hostDone = true;
+    });
+
+    while (! hostDone)
+        runMessageLoop (1);
+
+    hostThread.join();
+    settle();
+}
 }
