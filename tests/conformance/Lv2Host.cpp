@@ -26,6 +26,22 @@ float floatOf (LilvNode* node, float fallback)
     lilv_node_free (node);
     return value;
 }
+
+// Hosts keep a plug-in's library loaded while they run, however many instances come and go;
+// this one does too, which also keeps the code at one address for sanitizer reports.
+void keepLibraryLoaded (const LilvPlugin* plugin)
+{
+    static juce::DynamicLibrary library;
+
+    if (library.getNativeHandle() != nullptr)
+        return;
+
+    if (char* path = lilv_file_uri_parse (lilv_node_as_uri (lilv_plugin_get_library_uri (plugin)), nullptr))
+    {
+        library.open (path);
+        lilv_free (path);
+    }
+}
 }
 
 struct Lv2Host::Impl
@@ -122,7 +138,10 @@ void Lv2Host::Impl::findPlugin (const juce::File& bundle)
     const auto* plugins = lilv_world_get_all_plugins (world);
 
     if (lilv_plugins_size (plugins) == 1)
+    {
         plugin = lilv_plugins_get (plugins, lilv_plugins_begin (plugins));
+        keepLibraryLoaded (plugin);
+    }
 }
 
 void Lv2Host::Impl::readParameters()
