@@ -4,6 +4,7 @@
 #include "gui/TarnwhelmEditor.h"
 #include "processor/ParameterIDs.h"
 #include "processor/ParameterLayout.h"
+#include "processor/Utf8Text.h"
 
 namespace Tarnwhelm
 {
@@ -32,6 +33,20 @@ namespace
             return false;
 
         return std::isfinite (text.getDoubleValue());
+    }
+
+    // The framework's binary wrapper holds a magic number, the text's length and the XML text;
+    // its reader hands that text to the XML parser unchecked.
+    bool wrappedTextIsWellFormed (const void* data, int sizeInBytes)
+    {
+        constexpr int headerSize = 8;
+
+        if (sizeInBytes <= headerSize)
+            return true;
+
+        const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        const auto length = juce::jmin (sizeInBytes - headerSize, declaredLength);
+        return length <= 0 || isWellFormedUtf8 (static_cast<const char*> (data) + headerSize, (size_t) length);
     }
 
     // The tree binds a parameter to the last child with its ID, while the checks look at the
@@ -303,7 +318,7 @@ void TarnwhelmProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 bool TarnwhelmProcessor::restoreState (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || sizeInBytes <= 0 || ! wrappedTextIsWellFormed (data, sizeInBytes))
         return false;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

@@ -1,5 +1,7 @@
 #include "update/UpdateChecker.h"
 
+#include "processor/Utf8Text.h"
+
 #include <limits>
 
 namespace Tarnwhelm
@@ -158,7 +160,7 @@ UpdateChecker::Status UpdateChecker::fetchStatus()
 
 UpdateChecker::Answer UpdateChecker::evaluateAnswer (const juce::String& body, const juce::String& versionOfThisBuild)
 {
-    if (isNestedDeeperThan (body, maxJsonNesting))
+    if (! isWellFormedUtf8 (body) || isNestedDeeperThan (body, maxJsonNesting))
         return {};
 
     const auto answer = juce::JSON::parse (body);

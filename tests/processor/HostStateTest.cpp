@@ -142,12 +142,12 @@ TEST_F (HostState, AcceptedRestoreClearsTheUndoHistory)
     EXPECT_FALSE (processor.undoManager.canRedo());
 }
 
-juce::MemoryBlock binaryWithDeclaredLength (const juce::String& text, uint32_t declaredLength)
+juce::MemoryBlock binaryWithDeclaredLength (const std::string& textBytes, uint32_t declaredLength)
 {
     juce::MemoryOutputStream out;
     out.writeInt ((int) 0x21324356);
     out.writeInt ((int) declaredLength);
-    out << text;
+    out.write (textBytes.data(), textBytes.size());
     out.writeByte (0);
     return out.getMemoryBlock();
 }
@@ -171,10 +171,13 @@ TEST_F (HostState, BadBlocksAreIgnoredAndChangeNothing)
         { "random bytes", randomBytes },
         { "truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
         { "header only", juce::MemoryBlock (good.getData(), 8) },
-        { "zero declared length", binaryWithDeclaredLength (paramsText, 0) },
+        { "zero declared length", binaryWithDeclaredLength (paramsText.toStdString(), 0) },
         { "huge declared length", binaryWithDeclaredLength ("not xml at all", 0x7fffffffu) },
         { "non-XML text", binaryWithDeclaredLength ("hello, host", 11) },
-        { "preset file root", binaryWithDeclaredLength (presetFile, (uint32_t) presetFile.getNumBytesAsUTF8()) },
+        { "preset file root", binaryWithDeclaredLength (presetFile.toStdString(), (uint32_t) presetFile.getNumBytesAsUTF8()) },
+        // Found by fuzzing: the framework's XML reader ran past the end of this text.
+        { "malformed UTF-8", binaryWithDeclaredLength ("<?xml version=\"1.0\" encoding=\"UTF-8\"" + std::string (110, '\xe5')
+                                                           + "?> <Parameters><PARAM id=\"mix\" value=\"0.9\"/></Parameters>", 177) },
     };
 
     for (const auto& [name, block] : badBlocks)

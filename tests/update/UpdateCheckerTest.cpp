@@ -78,6 +78,9 @@ TEST_P (UpdateCheckerAnswerTest, MakesOneGetAndPublishesTheResult)
 
 const juce::String longVersion = "2.0.0-" + juce::String::repeatedString ("x", 100);
 
+// JSON must be UTF-8; the framework's parser would step past a stray lead byte at the end.
+const std::string newerAnswerWithStrayByte = "{\"plugins\": [{\"slug\": \"tarnwhelm\", \"version\": \"2.0.0\"}]} \xe5";
+
 INSTANTIATE_TEST_SUITE_P (
     UpdateAnswers, UpdateCheckerAnswerTest,
     testing::Values (
@@ -99,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P (
         AnswerCase { "PluginsMissing", "{\"products\": [" + entry ("tarnwhelm", "2.0.0") + "]}", Status::failed, "" },
         AnswerCase { "EmptyList", answerListing (""), Status::failed, "" },
         AnswerCase { "SlugInOtherCase", answerListing (entry ("Tarnwhelm", "2.0.0")), Status::failed, "" },
+        AnswerCase { "MalformedUtf8", juce::String::fromUTF8 (newerAnswerWithStrayByte.data(), (int) newerAnswerWithStrayByte.size()),
+                     Status::failed, "" },
         AnswerCase { "InvalidJson", "{\"plugins\": [" + entry ("tarnwhelm", "2.0.0"), Status::failed, "" },
         AnswerCase { "TopLevelArray", "[" + entry ("tarnwhelm", "2.0.0") + "]", Status::failed, "" },
         AnswerCase { "BodyAtSizeLimit", paddedTo (UpdateChecker::maxResponseBytes), Status::updateAvailable, "2.0.0" },

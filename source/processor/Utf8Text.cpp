@@ -1,0 +1,19 @@
+#include "processor/Utf8Text.h"
+
+#include <cstring>
+#include <limits>
+
+namespace Tarnwhelm
+{
+bool isWellFormedUtf8 (const char* bytes, size_t numBytes)
+{
+    const auto limit = (int) juce::jmin (numBytes, (size_t) std::numeric_limits<int>::max());
+    return bytes != nullptr && juce::CharPointer_UTF8::isValidString (bytes, limit);
+}
+
+bool isWellFormedUtf8 (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    return isWellFormedUtf8 (bytes, std::strlen (bytes));
+}
+}

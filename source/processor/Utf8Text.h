@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace Tarnwhelm
+{
+/** True when the bytes, up to numBytes or the first zero byte, are well-formed UTF-8.
+
+    The framework's text, XML and JSON readers step over a multi-byte character without looking
+    for the end of the text, so a malformed sequence at the end makes them read past it. Text
+    from outside that the framework does not decode itself (host state, network answers) is
+    checked before it reaches them; files are read as Windows-1252 when they are not UTF-8. */
+bool isWellFormedUtf8 (const char* bytes, size_t numBytes);
+
+/** The same for the bytes a string holds. */
+bool isWellFormedUtf8 (const juce::String& text);
+}
