@@ -1,5 +1,6 @@
 #include "presets/PresetManager.h"
 
+#include "processor/ExternalText.h"
 #include "processor/TarnwhelmProcessor.h"
 
 namespace Tarnwhelm
@@ -83,7 +84,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const juce::File
     if (! file.existsAsFile() || file.getSize() > maximumFileSize)
         return nullptr;
 
-    return juce::parseXML (file.loadFileAsString());
+    return parseExternalXml (file.loadFileAsString());
 }
 
 void PresetManager::restoreParameters (const juce::XmlElement& parametersElement)

@@ -4,7 +4,7 @@
 #include "gui/TarnwhelmEditor.h"
 #include "processor/ParameterIDs.h"
 #include "processor/ParameterLayout.h"
-#include "processor/Utf8Text.h"
+#include "processor/ExternalText.h"
 
 namespace Tarnwhelm
 {
@@ -35,18 +35,24 @@ namespace
         return std::isfinite (text.getDoubleValue());
     }
 
-    // The framework's binary wrapper holds a magic number, the text's length and the XML text;
-    // its reader hands that text to the XML parser unchecked.
-    bool wrappedTextIsWellFormed (const void* data, int sizeInBytes)
+    // The framework's binary wrapper: a magic number, the text's length, then the XML text.
+    // Read here rather than by the framework so that the text is checked before parsing.
+    std::unique_ptr<juce::XmlElement> readWrappedXml (const void* data, int sizeInBytes)
     {
         constexpr int headerSize = 8;
+        constexpr juce::uint32 magicNumber = 0x21324356;
 
-        if (sizeInBytes <= headerSize)
-            return true;
+        if (data == nullptr || sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != magicNumber)
+            return nullptr;
 
         const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
         const auto length = juce::jmin (sizeInBytes - headerSize, declaredLength);
-        return length <= 0 || isWellFormedUtf8 (static_cast<const char*> (data) + headerSize, (size_t) length);
+        const auto* text = static_cast<const char*> (data) + headerSize;
+
+        if (length <= 0 || ! isWellFormedUtf8 (text, (size_t) length))
+            return nullptr;
+
+        return parseExternalXml (juce::String::fromUTF8 (text, length));
     }
 
     // The tree binds a parameter to the last child with its ID, while the checks look at the
@@ -318,10 +324,7 @@ void TarnwhelmProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 bool TarnwhelmProcessor::restoreState (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || ! wrappedTextIsWellFormed (data, sizeInBytes))
-        return false;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readWrappedXml (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parametersType.toString()))
         return false;

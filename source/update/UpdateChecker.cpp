@@ -1,6 +1,6 @@
 #include "update/UpdateChecker.h"
 
-#include "processor/Utf8Text.h"
+#include "processor/ExternalText.h"
 
 #include <limits>
 

@@ -105,6 +105,8 @@ TEST_F (PresetFiles, RejectedFilesChangeNothing)
         { "cut off inside the values", validFile.substring (0, validFile.length() / 2) },
         { "root in other case", validFile.replace ("TarnwhelmPreset", "tarnwhelmpreset") },
         { "host state root", validParameters },
+        // Found by fuzzing: the framework's XML reader loops forever on this.
+        { "processing instruction in an element", "<TarnwhelmPreset version=\"1.0\"><Parameters><?a?>1</Parameters></TarnwhelmPreset>" },
     };
 
     juce::Array<juce::File> files { presetsRoot.getPresetsFolder().getChildFile ("Missing.tarnwhelm"),

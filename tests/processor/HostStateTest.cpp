@@ -175,7 +175,9 @@ TEST_F (HostState, BadBlocksAreIgnoredAndChangeNothing)
         { "huge declared length", binaryWithDeclaredLength ("not xml at all", 0x7fffffffu) },
         { "non-XML text", binaryWithDeclaredLength ("hello, host", 11) },
         { "preset file root", binaryWithDeclaredLength (presetFile.toStdString(), (uint32_t) presetFile.getNumBytesAsUTF8()) },
-        // Found by fuzzing: the framework's XML reader ran past the end of this text.
+        // Found by fuzzing: the framework's XML reader loops forever on the first and runs past
+        // the end of the second.
+        { "processing instruction in an element", binaryWithDeclaredLength ("<Parameters><?a?>1</Parameters>", 31) },
         { "malformed UTF-8", binaryWithDeclaredLength ("<?xml version=\"1.0\" encoding=\"UTF-8\"" + std::string (110, '\xe5')
                                                            + "?> <Parameters><PARAM id=\"mix\" value=\"0.9\"/></Parameters>", 177) },
     };

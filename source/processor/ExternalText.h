@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 namespace Tarnwhelm
 {
 /** True when the bytes, up to numBytes or the first zero byte, are well-formed UTF-8.
@@ -14,4 +16,11 @@ bool isWellFormedUtf8 (const char* bytes, size_t numBytes);
 
 /** The same for the bytes a string holds. */
 bool isWellFormedUtf8 (const juce::String& text);
+
+/** Parses XML that came from outside (a host's state block, a preset file), or returns nullptr.
+
+    Besides malformed UTF-8, text with a processing instruction ("<?") after its leading XML
+    declaration is refused unread: the framework's reader can loop forever on one inside an
+    element, and the effect never writes one. */
+std::unique_ptr<juce::XmlElement> parseExternalXml (const juce::String& text);
 }

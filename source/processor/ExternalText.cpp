@@ -1,4 +1,4 @@
-#include "processor/Utf8Text.h"
+#include "processor/ExternalText.h"
 
 #include <cstring>
 #include <limits>
@@ -15,5 +15,19 @@ bool isWellFormedUtf8 (const juce::String& text)
 {
     const auto* bytes = text.toRawUTF8();
     return isWellFormedUtf8 (bytes, std::strlen (bytes));
+}
+
+std::unique_ptr<juce::XmlElement> parseExternalXml (const juce::String& text)
+{
+    if (! isWellFormedUtf8 (text))
+        return nullptr;
+
+    const auto start = text.trimStart();
+    const auto body = start.startsWith ("<?") ? start.fromFirstOccurrenceOf ("?>", false, false) : start;
+
+    if (body.contains ("<?"))
+        return nullptr;
+
+    return juce::parseXML (text);
 }
 }
