@@ -67,6 +67,24 @@ bool isNestedDeeperThan (const juce::String& json, int limit)
 
     return false;
 }
+
+// The JSON parser accumulates an integer in 64 bits without checking for overflow, which is
+// undefined behaviour from the 19th digit on; no answer we read needs a number that long.
+bool hasOverlongDigitRun (const juce::String& json)
+{
+    constexpr int maxDigits = 18;
+    auto run = 0;
+
+    for (const auto character : json)
+    {
+        run = juce::CharacterFunctions::isDigit (character) ? run + 1 : 0;
+
+        if (run > maxDigits)
+            return true;
+    }
+
+    return false;
+}
 }
 
 UpdateChecker& UpdateChecker::getInstance()
@@ -160,7 +178,7 @@ UpdateChecker::Status UpdateChecker::fetchStatus()
 
 UpdateChecker::Answer UpdateChecker::evaluateAnswer (const juce::String& body, const juce::String& versionOfThisBuild)
 {
-    if (! isWellFormedUtf8 (body) || isNestedDeeperThan (body, maxJsonNesting))
+    if (! isWellFormedUtf8 (body) || isNestedDeeperThan (body, maxJsonNesting) || hasOverlongDigitRun (body))
         return {};
 
     const auto answer = juce::JSON::parse (body);

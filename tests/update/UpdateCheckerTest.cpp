@@ -104,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P (
         AnswerCase { "SlugInOtherCase", answerListing (entry ("Tarnwhelm", "2.0.0")), Status::failed, "" },
         AnswerCase { "MalformedUtf8", juce::String::fromUTF8 (newerAnswerWithStrayByte.data(), (int) newerAnswerWithStrayByte.size()),
                      Status::failed, "" },
+        AnswerCase { "NumberOf18Digits", newerAnswerWithPadding ("123456789012345678"), Status::updateAvailable, "2.0.0" },
+        AnswerCase { "NumberOf19Digits", newerAnswerWithPadding ("1234567890123456789"), Status::failed, "" },
         AnswerCase { "InvalidJson", "{\"plugins\": [" + entry ("tarnwhelm", "2.0.0"), Status::failed, "" },
         AnswerCase { "TopLevelArray", "[" + entry ("tarnwhelm", "2.0.0") + "]", Status::failed, "" },
         AnswerCase { "BodyAtSizeLimit", paddedTo (UpdateChecker::maxResponseBytes), Status::updateAvailable, "2.0.0" },
