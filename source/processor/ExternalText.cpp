@@ -22,12 +22,14 @@ std::unique_ptr<juce::XmlElement> parseExternalXml (const juce::String& text)
     if (! isWellFormedUtf8 (text))
         return nullptr;
 
-    const auto start = text.trimStart();
+    // Text ends at its first zero byte; the reader could otherwise carry on past one.
+    const juce::String document (juce::CharPointer_UTF8 (text.toRawUTF8()));
+    const auto start = document.trimStart();
     const auto body = start.startsWith ("<?") ? start.fromFirstOccurrenceOf ("?>", false, false) : start;
 
     if (body.contains ("<?"))
         return nullptr;
 
-    return juce::parseXML (text);
+    return juce::parseXML (document);
 }
 }

@@ -19,7 +19,7 @@ bool isWellFormedUtf8 (const juce::String& text);
 
 /** Parses XML that came from outside (a host's state block, a preset file), or returns nullptr.
 
-    Besides malformed UTF-8, text with a processing instruction ("<?") after its leading XML
+    The text ends at its first zero byte. Besides malformed UTF-8, text with a processing instruction ("<?") after its leading XML
     declaration is refused unread: the framework's reader can loop forever on one inside an
     element, and the effect never writes one. */
 std::unique_ptr<juce::XmlElement> parseExternalXml (const juce::String& text);

@@ -2,6 +2,7 @@
 
 #include "processor/ExternalText.h"
 
+#include <cstring>
 #include <limits>
 
 namespace Tarnwhelm
@@ -171,17 +172,25 @@ UpdateChecker::Status UpdateChecker::fetchStatus()
     if (threadShouldExit() || body.getSize() > static_cast<size_t> (maxResponseBytes))
         return failed;
 
-    const auto answer = evaluateAnswer (body.toString(), runningVersion);
+    const auto answer = evaluateAnswer (body, runningVersion);
     latestVersion = answer.version;
     return answer.status;
 }
 
-UpdateChecker::Answer UpdateChecker::evaluateAnswer (const juce::String& body, const juce::String& versionOfThisBuild)
+UpdateChecker::Answer UpdateChecker::evaluateAnswer (const juce::MemoryBlock& body, const juce::String& versionOfThisBuild)
 {
-    if (! isWellFormedUtf8 (body) || isNestedDeeperThan (body, maxJsonNesting) || hasOverlongDigitRun (body))
+    // JSON text holds no zero byte, and the framework's reader would carry on past one.
+    const auto* bytes = static_cast<const char*> (body.getData());
+
+    if (body.isEmpty() || std::memchr (bytes, 0, body.getSize()) != nullptr || ! isWellFormedUtf8 (bytes, body.getSize()))
         return {};
 
-    const auto answer = juce::JSON::parse (body);
+    const auto text = body.toString();
+
+    if (isNestedDeeperThan (text, maxJsonNesting) || hasOverlongDigitRun (text))
+        return {};
+
+    const auto answer = juce::JSON::parse (text);
 
     if (! answer.isObject())
         return {};

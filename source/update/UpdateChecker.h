@@ -58,7 +58,7 @@ public:
     };
 
     /** Reads the service's answer body, compared against the running version. */
-    static Answer evaluateAnswer (const juce::String& body, const juce::String& versionOfThisBuild);
+    static Answer evaluateAnswer (const juce::MemoryBlock& body, const juce::String& versionOfThisBuild);
 
     static Version parseVersion (const juce::String& versionText);
     static bool isNewerVersion (const juce::String& candidate, const juce::String& reference);

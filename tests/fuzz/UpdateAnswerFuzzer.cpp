@@ -6,8 +6,7 @@
 // Reads each input as the update service's answer body.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto body = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-    const auto answer = Tarnwhelm::UpdateChecker::evaluateAnswer (body, "1.0.5");
+    const auto answer = Tarnwhelm::UpdateChecker::evaluateAnswer (juce::MemoryBlock (data, size), "1.0.5");
 
     if (answer.status != Tarnwhelm::UpdateChecker::failed)
         Tarnwhelm::UpdateChecker::parseVersion (answer.version);

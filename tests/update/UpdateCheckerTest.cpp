@@ -190,6 +190,15 @@ struct VersionCase
     UpdateChecker::Version expected;
 };
 
+// JSON text holds no zero byte; the framework's reader would carry on past one, so an answer
+// with one is unreadable even when the text before it is a good answer.
+TEST (UpdateChecker, AnswerWithAZeroByteFails)
+{
+    const std::string body ("{\"plugins\": [{\"slug\": \"tarnwhelm\", \"version\": \"2.0.0\"}]}\0 [1]", 62);
+    ASSERT_EQ (body[56], '\0');
+    EXPECT_EQ (UpdateChecker::evaluateAnswer (juce::MemoryBlock (body.data(), body.size()), runningVersion).status, Status::failed);
+}
+
 TEST (UpdateCheckerVersion, ParsesLeadingIntegersOfTheFirstThreePieces)
 {
     constexpr auto largest = std::numeric_limits<int>::max();
