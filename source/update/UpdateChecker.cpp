@@ -69,11 +69,11 @@ bool isNestedDeeperThan (const juce::String& json, int limit)
     return false;
 }
 
-// The JSON parser accumulates an integer in 64 bits without checking for overflow, which is
-// undefined behaviour from the 19th digit on; no answer we read needs a number that long.
+// The JSON parser accumulates integers in 64 bits and exponents in 32 bits without checking
+// for overflow, which is undefined behaviour; no answer we read needs more than nine digits.
 bool hasOverlongDigitRun (const juce::String& json)
 {
-    constexpr int maxDigits = 18;
+    constexpr int maxDigits = 9;
     auto run = 0;
 
     for (const auto character : json)
