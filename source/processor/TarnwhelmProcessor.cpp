@@ -101,6 +101,10 @@ TarnwhelmProcessor::TarnwhelmProcessor()
 
 TarnwhelmProcessor::~TarnwhelmProcessor()
 {
+    // A host may destroy the effect on its own thread while the plug-in's message thread runs
+    // the parameter tree's timer or the solo update on it.
+    messageThreadHold.hold();
+
     for (int band = 0; band < ParameterIDs::numBands; ++band)
         parameters.removeParameterListener (ParameterIDs::bandSolo (band), this);
 

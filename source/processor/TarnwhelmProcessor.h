@@ -2,6 +2,7 @@
 
 #include "dsp/MultibandEngine.h"
 #include "dsp/SpectrumAnalyser.h"
+#include "processor/MessageThreadHold.h"
 #include "processor/SoloUpdateDelivery.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -60,6 +61,11 @@ public:
         missing or unusable values keep the current ones, and the undo history is cleared. */
     void restoreParameterTree (const juce::XmlElement& xml);
 
+private:
+    // First member, so it is destroyed last: see the destructor.
+    MessageThreadHold messageThreadHold;
+
+public:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
 
