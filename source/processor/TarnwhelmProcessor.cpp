@@ -108,7 +108,7 @@ TarnwhelmProcessor::~TarnwhelmProcessor()
     for (int band = 0; band < ParameterIDs::numBands; ++band)
         parameters.removeParameterListener (ParameterIDs::bandSolo (band), this);
 
-    SoloUpdateDelivery::release (std::move (soloUpdate));
+    cancelPendingUpdate();
 }
 
 const juce::String TarnwhelmProcessor::getName() const  { return "Tarnwhelm"; }
@@ -403,7 +403,7 @@ void TarnwhelmProcessor::parameterChanged (const juce::String& parameterID, floa
         if (parameterID == ParameterIDs::bandSolo (band))
         {
             pendingSoloBand.store (band);
-            soloUpdate->trigger();
+            triggerAsyncUpdate();
             return;
         }
     }

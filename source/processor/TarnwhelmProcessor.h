@@ -3,7 +3,6 @@
 #include "dsp/MultibandEngine.h"
 #include "dsp/SpectrumAnalyser.h"
 #include "processor/MessageThreadHold.h"
-#include "processor/SoloUpdateDelivery.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,7 +14,8 @@ namespace Tarnwhelm
 /** The effect as a host sees it: parameters, state, the per-block pipeline and the values
     published for the editor. */
 class TarnwhelmProcessor : public juce::AudioProcessor,
-                           public juce::AudioProcessorValueTreeState::Listener
+                           public juce::AudioProcessorValueTreeState::Listener,
+                           public juce::AsyncUpdater
 {
 public:
     TarnwhelmProcessor();
@@ -50,8 +50,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    /** The solo rule's message-thread step for the band last switched on. */
-    void handleAsyncUpdate();
+    void handleAsyncUpdate() override;
 
     /** Leaves at most one band soloed: bandToKeep, or the lowest soloed band when it is
         outside 0 to 3. */
@@ -112,7 +111,6 @@ private:
     ParameterValues values;
 
     std::atomic<int> pendingSoloBand { -1 };
-    std::unique_ptr<SoloUpdateDelivery> soloUpdate = std::make_unique<SoloUpdateDelivery> ([this] { handleAsyncUpdate(); });
     std::atomic<bool> enforcingSolo { false };
 
     // The host saves and restores state on its own thread, while a plug-in's own message thread
