@@ -1,5 +1,7 @@
 # JUCE's modules compiled once into one static library. Our own code, the plug-in, the tests,
 # the benchmark and the tools all link it, so no JUCE source compiles twice.
+include(cmake/JucePatches.cmake)
+
 add_library(tarnwhelm_juce STATIC)
 
 target_link_libraries(tarnwhelm_juce
