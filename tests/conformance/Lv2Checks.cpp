@@ -7,9 +7,13 @@
 #include "OutputBound.h"
 #include "TestSignal.h"
 
+#include "processor/ParameterIDs.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/state/state.h>
+
+#include <algorithm>
 
 namespace Tarnwhelm::Conformance
 {
@@ -113,6 +117,25 @@ std::vector<Lv2ParameterChange> randomChanges (const std::vector<Lv2Parameter>& 
 
     return changes;
 }
+
+// The changes for the same parameters, indexed as another host lists them: lilv gives each world
+// its own order.
+std::vector<Lv2ParameterChange> inOrderOf (const std::vector<Lv2Parameter>& target, const std::vector<Lv2Parameter>& source,
+                                           const std::vector<Lv2ParameterChange>& changes)
+{
+    std::vector<Lv2ParameterChange> reordered;
+
+    for (const auto& change : changes)
+    {
+        const auto& uri = source[(size_t) change.parameter].uri;
+        const auto position = std::find_if (target.begin(), target.end(), [&uri] (const auto& parameter) { return parameter.uri == uri; });
+
+        if (position != target.end())
+            reordered.push_back ({ change.frame, (int) (position - target.begin()), change.value });
+    }
+
+    return reordered;
+}
 }
 
 Lv2Checks::Lv2Checks (CheckReport& checkReport, const ConformanceOptions& conformanceOptions)
@@ -123,6 +146,7 @@ Lv2Checks::Lv2Checks (CheckReport& checkReport, const ConformanceOptions& confor
 void Lv2Checks::run()
 {
     checkDescription();
+    checkAnnouncedValues();
     checkState();
 
     for (const auto sampleRate : sampleRates)
@@ -137,6 +161,12 @@ float Lv2Checks::expectedDefault (const juce::String& parameterUri)
         return parameter->convertFrom0to1 (parameter->getDefaultValue());
 
     return std::numeric_limits<float>::quiet_NaN();
+}
+
+float Lv2Checks::asStored (const Lv2Parameter& parameter, float value)
+{
+    auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (reference.parameters.getParameter (parameterIdOf (parameter)));
+    return ranged != nullptr ? ranged->convertFrom0to1 (ranged->convertTo0to1 (value)) : value;
 }
 
 void Lv2Checks::checkDescription()
@@ -173,6 +203,9 @@ void Lv2Checks::checkDescription()
                   host.getParameters().size() == 34 && expectedNames.isEmpty() && problems.isEmpty(),
                   problems.joinIntoString (", ") + " missing: " + expectedNames.joinIntoString (", "));
 
+    checkScalePoints (host.getParameters());
+    checkNoEmptyLinks();
+
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
     host.run (buffer, 64, {});
@@ -182,6 +215,125 @@ void Lv2Checks::checkDescription()
     const auto exports = findExportedSymbols (options.lv2Bundle, error);
     report.check ("lv2: the module exports only lv2_descriptor and lv2ui_descriptor",
                   exports == juce::StringArray { "lv2_descriptor", "lv2ui_descriptor" }, error + exports.joinIntoString (" "));
+}
+
+// Hosts offer the scale points as the values to send, so each lies on the parameter's own range.
+void Lv2Checks::checkScalePoints (const std::vector<Lv2Parameter>& parameters)
+{
+    const auto bandTypes = saturationTypeNames();
+    juce::StringArray problems;
+    int bandTypeParameters = 0;
+
+    for (const auto& parameter : parameters)
+    {
+        juce::StringArray points;
+
+        for (const auto& point : parameter.scalePoints)
+        {
+            points.add (juce::String (point.value) + " " + point.label);
+
+            if (! (point.value >= parameter.minimum && point.value <= parameter.maximum))
+                problems.add (parameter.label + ": " + points.strings.getLast() + " outside its range");
+        }
+
+        if (parameterIdOf (parameter).endsWith ("_type"))
+        {
+            ++bandTypeParameters;
+            juce::StringArray expected;
+
+            for (int index = 0; index < bandTypes.size(); ++index)
+                expected.add (juce::String (index) + " " + bandTypes[index]);
+
+            if (points != expected)
+                problems.add (parameter.label + ": " + points.joinIntoString (", "));
+        }
+    }
+
+    report.check ("lv2: scale points lie on each parameter's range; band types 0 " + bandTypes[0] + " .. 5 " + bandTypes[5],
+                  problems.isEmpty() && bandTypeParameters == 4, problems.joinIntoString ("; "));
+}
+
+// An empty IRI in the bundle's data resolves to the data file itself.
+void Lv2Checks::checkNoEmptyLinks()
+{
+    juce::StringArray filesWithEmptyLinks;
+
+    for (const auto& file : options.lv2Bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        if (file.loadFileAsString().contains ("<>"))
+            filesWithEmptyLinks.add (file.getFileName());
+
+    report.check ("lv2: no empty IRI in the bundle's data", filesWithEmptyLinks.isEmpty(), filesWithEmptyLinks.joinIntoString (", "));
+}
+
+// Parameters whose announced value is missing or not the one expected.
+juce::StringArray Lv2Checks::findWrongAnnouncements (const std::vector<std::optional<float>>& announced,
+                                                     const std::vector<Lv2Parameter>& parameters,
+                                                     const std::vector<Lv2ParameterChange>& expected)
+{
+    juce::StringArray wrong;
+
+    for (const auto& change : expected)
+    {
+        const auto& parameter = parameters[(size_t) change.parameter];
+        const auto& value = announced[(size_t) change.parameter];
+        const auto tolerance = 1.0e-5f * (parameter.maximum - parameter.minimum);
+
+        if (! value.has_value() || ! (std::abs (*value - change.value) <= tolerance))
+            wrong.add (parameter.label + " " + (value.has_value() ? juce::String (*value) : juce::String ("none"))
+                       + " instead of " + juce::String (change.value));
+    }
+
+    return wrong;
+}
+
+// Hosts show what the effect announces with patch:Set: every value after instantiation, in
+// answer to a patch:Get and after a state restore, not only values that changed.
+void Lv2Checks::checkAnnouncedValues()
+{
+    Lv2Host host (options.lv2Bundle, stateSampleRate, maximumBlockSize);
+    Lv2Host restored (options.lv2Bundle, stateSampleRate, maximumBlockSize);
+
+    if (! report.check ("lv2: two instances for the announcement checks", host.isLoaded() && restored.isLoaded()))
+        return;
+
+    report.addInstances (2);
+    const auto& parameters = host.getParameters();
+    juce::AudioBuffer<float> buffer (2, maximumBlockSize);
+    buffer.clear();
+
+    std::vector<Lv2ParameterChange> defaults;
+
+    for (int index = 0; index < (int) parameters.size(); ++index)
+        defaults.push_back ({ 0, index, expectedDefault (parameters[(size_t) index].uri) });
+
+    host.run (buffer, 64, {});
+    const auto wrongDefaults = findWrongAnnouncements (host.takeAnnouncedValues(), parameters, defaults);
+    report.check ("lv2: every parameter's default announced after instantiation",
+                  wrongDefaults.isEmpty(), wrongDefaults.joinIntoString (", ", 0, 3));
+
+    juce::Random random (31);
+    auto settings = randomSettings (parameters, random);
+    host.run (buffer, 64, settings);
+
+    for (auto& change : settings)
+        change.value = asStored (parameters[(size_t) change.parameter], change.value);
+
+    host.takeAnnouncedValues();
+    host.requestValues();
+    host.run (buffer, 64, {});
+    const auto wrongAnswers = findWrongAnnouncements (host.takeAnnouncedValues(), parameters, settings);
+    report.check ("lv2: a patch:Get is answered with every parameter's value",
+                  wrongAnswers.isEmpty(), wrongAnswers.joinIntoString (", ", 0, 3));
+
+    restored.run (buffer, 64, {});
+    restored.takeAnnouncedValues();
+    restored.restoreState (host.saveState());
+    restored.run (buffer, 64, {});
+    const auto wrongRestored = findWrongAnnouncements (restored.takeAnnouncedValues(), restored.getParameters(),
+                                                       inOrderOf (restored.getParameters(), parameters, settings));
+    report.check ("lv2: every value announced after a state restore",
+                  wrongRestored.isEmpty(), wrongRestored.joinIntoString (", ", 0, 3));
+    report.addBlocks (5);
 }
 
 // Names of parameters whose value in the state is not the one last sent, snapped to the
@@ -197,8 +349,7 @@ juce::StringArray Lv2Checks::findUnsavedSettings (const Lv2State& state, const s
     {
         const auto& parameter = parameters[(size_t) change.parameter];
         auto* saved = xml != nullptr ? xml->getChildByAttribute ("id", parameterIdOf (parameter)) : nullptr;
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (reference.parameters.getParameter (parameterIdOf (parameter)));
-        const auto expected = ranged != nullptr ? ranged->convertFrom0to1 (ranged->convertTo0to1 (change.value)) : change.value;
+        const auto expected = asStored (parameter, change.value);
         const auto tolerance = 1.0e-5f * (parameter.maximum - parameter.minimum);
 
         if (saved == nullptr || ! (std::abs ((float) saved->getDoubleAttribute ("value") - expected) <= tolerance))
@@ -332,5 +483,6 @@ void Lv2Checks::runAutomatedAudio (double sampleRate)
     report.check ("lv2: " + juce::String (options.secondsPerRate) + " s automated at " + rateText
                       + ", parameters changed inside every run call, finite and within ±" + juce::String (OutputBound::limit),
                   violation.isEmpty(), violation);
+    host.getAudioThreadTally().check (report, "lv2: automated at " + rateText);
 }
 }

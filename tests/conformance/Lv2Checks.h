@@ -21,11 +21,19 @@ public:
 
 private:
     void checkDescription();
+    void checkScalePoints (const std::vector<Lv2Parameter>& parameters);
+    void checkNoEmptyLinks();
+    void checkAnnouncedValues();
+    juce::StringArray findWrongAnnouncements (const std::vector<std::optional<float>>& announced,
+                                              const std::vector<Lv2Parameter>& parameters,
+                                              const std::vector<Lv2ParameterChange>& expected);
     void checkState();
     void checkCorruptStateIgnored (Lv2Host& host);
     juce::StringArray findUnsavedSettings (const Lv2State& state, const std::vector<Lv2Parameter>& parameters,
                                            const std::vector<Lv2ParameterChange>& sent);
     void runAutomatedAudio (double sampleRate);
+    /** The value the effect keeps when a host sends this one: snapped to the parameter's steps. */
+    float asStored (const Lv2Parameter& parameter, float value);
     /** The effect's default of the parameter the URI names, in real-world units. */
     float expectedDefault (const juce::String& parameterUri);
 

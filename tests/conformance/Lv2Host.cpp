@@ -2,6 +2,7 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
@@ -9,8 +10,10 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace Tarnwhelm::Conformance
 {
@@ -57,6 +60,8 @@ struct Lv2Host::Impl
     void instantiate (double sampleRate);
     void connectPorts();
     void writeEvents (const std::vector<Lv2ParameterChange>& changes);
+    void readAnnouncedValues();
+    std::vector<Lv2ScalePoint> readScalePoints (const LilvNode* parameter);
 
     LilvWorld* world = lilv_world_new();
     const LilvPlugin* plugin = nullptr;
@@ -76,6 +81,9 @@ struct Lv2Host::Impl
     std::vector<float> controlValues;
     juce::AudioBuffer<float> output;
     float latency = -1.0f;
+    AudioThreadTally audioThread;
+    bool valuesRequested = false;
+    std::vector<std::optional<float>> announcedValues;
 };
 
 Lv2Host::Impl::Impl (const juce::File& bundle, double sampleRate, int maximumBlockSize)
@@ -162,14 +170,42 @@ void Lv2Host::Impl::readParameters()
         parameter.minimum = floatOf (lilv_world_get (world, node, minimum, nullptr), 0.0f);
         parameter.maximum = floatOf (lilv_world_get (world, node, maximum, nullptr), 1.0f);
         parameter.defaultValue = floatOf (lilv_world_get (world, node, defaultValue, nullptr), parameter.minimum);
+        parameter.scalePoints = readScalePoints (node);
         parameterUrids.push_back (map (parameter.uri.toRawUTF8()));
         parameters.push_back (parameter);
     }
 
     lilv_nodes_free (nodes);
+    announcedValues.resize (parameters.size());
 
     for (auto* node : { writable, label, minimum, maximum, defaultValue })
         lilv_node_free (node);
+}
+
+std::vector<Lv2ScalePoint> Lv2Host::Impl::readScalePoints (const LilvNode* parameter)
+{
+    auto* scalePoint = lilv_new_uri (world, LV2_CORE__scalePoint);
+    auto* label = lilv_new_uri (world, LILV_NS_RDFS "label");
+    auto* value = lilv_new_uri (world, LILV_NS_RDF "value");
+    auto* points = lilv_world_find_nodes (world, parameter, scalePoint, nullptr);
+    std::vector<Lv2ScalePoint> result;
+
+    LILV_FOREACH (nodes, i, points)
+    {
+        const auto* point = lilv_nodes_get (points, i);
+        auto* labelNode = lilv_world_get (world, point, label, nullptr);
+        result.push_back ({ floatOf (lilv_world_get (world, point, value, nullptr), -1.0f),
+                            labelNode != nullptr ? lilv_node_as_string (labelNode) : "" });
+        lilv_node_free (labelNode);
+    }
+
+    lilv_nodes_free (points);
+
+    for (auto* node : { scalePoint, label, value })
+        lilv_node_free (node);
+
+    std::sort (result.begin(), result.end(), [] (const auto& a, const auto& b) { return a.value < b.value; });
+    return result;
 }
 
 void Lv2Host::Impl::instantiate (double sampleRate)
@@ -223,6 +259,14 @@ void Lv2Host::Impl::writeEvents (const std::vector<Lv2ParameterChange>& changes)
     lv2_atom_forge_sequence_head (&forge, &sequence, 0);
     const auto set = map (LV2_PATCH__Set), property = map (LV2_PATCH__property), value = map (LV2_PATCH__value);
 
+    if (std::exchange (valuesRequested, false))
+    {
+        LV2_Atom_Forge_Frame get;
+        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_object (&forge, &get, 0, map (LV2_PATCH__Get));
+        lv2_atom_forge_pop (&forge, &get);
+    }
+
     for (const auto& change : changes)
     {
         LV2_Atom_Forge_Frame object;
@@ -240,6 +284,37 @@ void Lv2Host::Impl::writeEvents (const std::vector<Lv2ParameterChange>& changes)
     auto* outputSequence = reinterpret_cast<LV2_Atom*> (atomOut.data());
     outputSequence->size = (uint32_t) (atomBufferBytes - sizeof (LV2_Atom));
     outputSequence->type = map (LV2_ATOM__Chunk);
+}
+
+void Lv2Host::Impl::readAnnouncedValues()
+{
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (atomOut.data());
+
+    if (sequence->atom.type != map (LV2_ATOM__Sequence))
+        return;
+
+    const auto set = map (LV2_PATCH__Set), property = map (LV2_PATCH__property), value = map (LV2_PATCH__value);
+    const auto urid = map (LV2_ATOM__URID), floatType = map (LV2_ATOM__Float);
+
+    LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+    {
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+
+        if (event->body.type != map (LV2_ATOM__Object) || object->body.otype != set)
+            continue;
+
+        const LV2_Atom* propertyAtom = nullptr;
+        const LV2_Atom* valueAtom = nullptr;
+        lv2_atom_object_get (object, property, &propertyAtom, value, &valueAtom, 0);
+
+        if (propertyAtom == nullptr || propertyAtom->type != urid || valueAtom == nullptr || valueAtom->type != floatType)
+            continue;
+
+        const auto position = std::find (parameterUrids.begin(), parameterUrids.end(), reinterpret_cast<const LV2_Atom_URID*> (propertyAtom)->body);
+
+        if (position != parameterUrids.end())
+            announcedValues[(size_t) (position - parameterUrids.begin())] = reinterpret_cast<const LV2_Atom_Float*> (valueAtom)->body;
+    }
 }
 
 Lv2Host::Lv2Host (const juce::File& bundle, double sampleRate, int maximumBlockSize)
@@ -356,9 +431,31 @@ void Lv2Host::run (juce::AudioBuffer<float>& buffer, int numSamples, const std::
         lilv_instance_connect_port (impl->instance, impl->audioOut[channel], impl->output.getWritePointer ((int) channel));
     }
 
-    lilv_instance_run (impl->instance, (uint32_t) numSamples);
+    const auto switchesSoloOn = std::any_of (changes.begin(), changes.end(), [this] (const auto& change)
+    {
+        return impl->parameters[(size_t) change.parameter].uri.endsWith ("_solo") && change.value >= 0.5f;
+    });
+    impl->audioThread.count (switchesSoloOn, [this, numSamples] { lilv_instance_run (impl->instance, (uint32_t) numSamples); });
+    impl->readAnnouncedValues();
 
     for (int channel = 0; channel < 2; ++channel)
         buffer.copyFrom (channel, 0, impl->output, channel, 0, numSamples);
+}
+
+void Lv2Host::requestValues() noexcept
+{
+    impl->valuesRequested = true;
+}
+
+std::vector<std::optional<float>> Lv2Host::takeAnnouncedValues()
+{
+    auto values = impl->announcedValues;
+    std::fill (impl->announcedValues.begin(), impl->announcedValues.end(), std::nullopt);
+    return values;
+}
+
+const AudioThreadTally& Lv2Host::getAudioThreadTally() const noexcept
+{
+    return impl->audioThread;
 }
 }

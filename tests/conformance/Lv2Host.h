@@ -1,12 +1,22 @@
 #pragma once
 
+#include "AudioThreadTally.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Tarnwhelm::Conformance
 {
+/** A named value of a parameter (lv2:scalePoint). */
+struct Lv2ScalePoint
+{
+    float value;
+    juce::String label;
+};
+
 /** One parameter as the LV2 bundle describes it (patch:writable lv2:Parameter). */
 struct Lv2Parameter
 {
@@ -15,6 +25,7 @@ struct Lv2Parameter
     float minimum = 0.0f;
     float maximum = 1.0f;
     float defaultValue = 0.0f;
+    std::vector<Lv2ScalePoint> scalePoints;
 };
 
 /** A parameter change at a frame inside the next run call. */
@@ -66,6 +77,16 @@ public:
 
     /** Runs numSamples frames of the stereo buffer in place, after the given changes. */
     void run (juce::AudioBuffer<float>& buffer, int numSamples, const std::vector<Lv2ParameterChange>& changes);
+
+    /** Makes the next run call start with a patch:Get, as hosts ask for every parameter's value. */
+    void requestValues() noexcept;
+
+    /** The last value the effect announced with patch:Set for each parameter (in the order of
+        getParameters()) since the previous call; empty where it announced none. */
+    std::vector<std::optional<float>> takeAnnouncedValues();
+
+    /** What the effect's run calls did on the audio thread so far. */
+    const AudioThreadTally& getAudioThreadTally() const noexcept;
 
 private:
     struct Impl;

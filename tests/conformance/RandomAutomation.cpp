@@ -16,6 +16,11 @@ bool RandomAutomation::isSwitch (int index)
     return index >= 7 && index < 31 && (inGroup == 4 || inGroup == 5);
 }
 
+bool RandomAutomation::isSolo (int index)
+{
+    return index >= 7 && index < 31 && (index - 7) % 6 == 4;
+}
+
 float RandomAutomation::nextValue (int index)
 {
     if (isSwitch (index))
@@ -29,8 +34,14 @@ int RandomAutomation::automate (juce::AudioProcessor& processor)
     const auto& parameters = processor.getParameters();
     const auto count = juce::jmin (numParameters, parameters.size());
 
+    soloSwitchedOn = false;
+
     for (int index = 0; index < count; ++index)
-        parameters[index]->setValue (nextValue (index));
+    {
+        const auto value = nextValue (index);
+        parameters[index]->setValue (value);
+        soloSwitchedOn = soloSwitchedOn || (isSolo (index) && value >= 0.5f);
+    }
 
     return count;
 }

@@ -1,5 +1,6 @@
 #include "Vst3ProcessingChecks.h"
 
+#include "AudioThreadTally.h"
 #include "BlockProcessing.h"
 #include "OutputBound.h"
 #include "RandomAutomation.h"
@@ -76,6 +77,7 @@ void Vst3ProcessingChecks::runAutomatedAudio (double sampleRate)
     juce::Random blockSizes (7);
     juce::AudioBuffer<float> buffer (2, maximumBlockSize);
     CpuPerSample cpu;
+    AudioThreadTally audioThread;
     juce::String violation;
     auto peak = 0.0f;
     const auto totalSamples = (juce::int64) (options.secondsPerRate * sampleRate);
@@ -88,7 +90,7 @@ void Vst3ProcessingChecks::runAutomatedAudio (double sampleRate)
         signal.fill (buffer, n);
 
         const auto start = juce::Time::getHighResolutionTicks();
-        processSamples (*instance, buffer, n);
+        audioThread.count (automation.switchedSoloOn(), [&] { processSamples (*instance, buffer, n); });
         cpu.add (silent, juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start), n);
 
         violation = OutputBound::findViolation (buffer, 2, n);
@@ -105,6 +107,7 @@ void Vst3ProcessingChecks::runAutomatedAudio (double sampleRate)
                  + " ns, loud input " + juce::String (cpu.loudNanoseconds(), 1) + " ns");
     report.check ("vst3: no denormal slowdown on tails at " + rateText (sampleRate),
                   cpu.silentNanoseconds() < denormalSuspicionRatio * cpu.loudNanoseconds());
+    audioThread.check (report, "vst3: automated at " + rateText (sampleRate));
     checkOversizedBlock (*instance, sampleRate);
     instance->releaseResources();
 }
