@@ -15,6 +15,9 @@ namespace
     const juce::Identifier idProperty { "id" };
     const juce::Identifier valueProperty { "value" };
 
+    // Short enough that a second solo looks exclusive at once, long enough to cost nothing.
+    constexpr int soloPollIntervalMs = 20;
+
     float readRaw (const std::atomic<float>* value) noexcept
     {
         return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
@@ -97,6 +100,8 @@ TarnwhelmProcessor::TarnwhelmProcessor()
 
     for (int band = 0; band < numBands; ++band)
         parameters.addParameterListener (bandSolo (band), this);
+
+    startTimer (soloPollIntervalMs);
 }
 
 TarnwhelmProcessor::~TarnwhelmProcessor()
@@ -104,11 +109,10 @@ TarnwhelmProcessor::~TarnwhelmProcessor()
     // A host may destroy the effect on its own thread while the plug-in's message thread runs
     // the parameter tree's timer or the solo update on it.
     messageThreadHold.hold();
+    stopTimer();
 
     for (int band = 0; band < ParameterIDs::numBands; ++band)
         parameters.removeParameterListener (ParameterIDs::bandSolo (band), this);
-
-    cancelPendingUpdate();
 }
 
 const juce::String TarnwhelmProcessor::getName() const  { return "Tarnwhelm"; }
@@ -403,13 +407,17 @@ void TarnwhelmProcessor::parameterChanged (const juce::String& parameterID, floa
         if (parameterID == ParameterIDs::bandSolo (band))
         {
             pendingSoloBand.store (band);
-            triggerAsyncUpdate();
             return;
         }
     }
 }
 
-void TarnwhelmProcessor::handleAsyncUpdate()
+void TarnwhelmProcessor::timerCallback()
+{
+    applyPendingSolo();
+}
+
+void TarnwhelmProcessor::applyPendingSolo()
 {
     const auto band = pendingSoloBand.exchange (-1);
 

@@ -43,10 +43,10 @@ TEST_F (ExclusiveSolo, SwitchingASecondSoloOnLeavesOnlyThatBandAsOneUndoStep)
     settle();
     processor.undoManager.beginNewTransaction();
 
-    // The update runs on the message thread's next turn; calling it here keeps the parameter
+    // The rule runs on the message thread's next poll; applying it here keeps the parameter
     // tree's own timer from recording the new solo first, however slowly the test runs.
     setSolo (2, true);
-    processor.handleAsyncUpdate();
+    processor.applyPendingSolo();
     settle();
     EXPECT_EQ (soloedBands(), (std::array<bool, 4> { false, false, true, false }));
     EXPECT_EQ (processor.undoManager.getUndoDescription(), "Solo band");
@@ -99,7 +99,7 @@ TEST_F (ExclusiveSolo, RuleOnAnotherThreadWhileTheHostSavesAndRestoresState)
         for (int band = 0; ! hostDone; band = (band + 1) % 4)
         {
             setSolo (band, true);
-            processor.handleAsyncUpdate();
+            processor.applyPendingSolo();
         }
     });
 
