@@ -96,10 +96,11 @@ TarnwhelmProcessor::TarnwhelmProcessor()
         b.feedback = parameters.getRawParameterValue (bandFeedback (band));
         b.solo = parameters.getRawParameterValue (bandSolo (band));
         b.mute = parameters.getRawParameterValue (bandMute (band));
+        soloParameterIds[(size_t) band] = bandSolo (band);
     }
 
-    for (int band = 0; band < numBands; ++band)
-        parameters.addParameterListener (bandSolo (band), this);
+    for (const auto& id : soloParameterIds)
+        parameters.addParameterListener (id, this);
 
     startTimer (soloPollIntervalMs);
 }
@@ -111,8 +112,8 @@ TarnwhelmProcessor::~TarnwhelmProcessor()
     messageThreadHold.hold();
     stopTimer();
 
-    for (int band = 0; band < ParameterIDs::numBands; ++band)
-        parameters.removeParameterListener (ParameterIDs::bandSolo (band), this);
+    for (const auto& id : soloParameterIds)
+        parameters.removeParameterListener (id, this);
 }
 
 const juce::String TarnwhelmProcessor::getName() const  { return "Tarnwhelm"; }
@@ -402,9 +403,9 @@ void TarnwhelmProcessor::parameterChanged (const juce::String& parameterID, floa
     if (enforcingSolo || newValue < 0.5f)
         return;
 
-    for (int band = 0; band < ParameterIDs::numBands; ++band)
+    for (int band = 0; band < (int) soloParameterIds.size(); ++band)
     {
-        if (parameterID == ParameterIDs::bandSolo (band))
+        if (parameterID == soloParameterIds[(size_t) band])
         {
             pendingSoloBand.store (band);
             return;

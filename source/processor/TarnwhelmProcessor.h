@@ -114,6 +114,9 @@ private:
     double currentSampleRate = 48000.0;
     ParameterValues values;
 
+    // Built once: the listener compares against these on the audio thread, where building
+    // a text would allocate.
+    std::array<juce::String, MultibandEngine::numBands> soloParameterIds;
     // Handed from the audio thread to the message thread without a lock or a message.
     std::atomic<int> pendingSoloBand { -1 };
     std::atomic<bool> enforcingSolo { false };
