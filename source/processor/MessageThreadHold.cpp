@@ -8,11 +8,18 @@ MessageThreadHold::~MessageThreadHold()
         handshake->released.signal();
 }
 
-void MessageThreadHold::hold()
+bool MessageThreadHold::isMessageThreadStillAlready()
 {
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
 
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    // True on the message thread itself and on a thread holding the message manager's lock,
+    // whose holder keeps the message thread blocked until it lets go.
+    return messageManager == nullptr || messageManager->currentThreadHasLockedMessageManager();
+}
+
+void MessageThreadHold::hold()
+{
+    if (isMessageThreadStillAlready())
         return;
 
     auto shared = std::make_shared<Handshake>();
@@ -27,6 +34,8 @@ void MessageThreadHold::hold()
         return;
 
     handshake = shared;
-    handshake->parked.wait (parkTimeoutMs);
+
+    if (! handshake->parked.wait (parkTimeoutMs))
+        juce::Logger::outputDebugString (timeoutMessage);
 }
 }

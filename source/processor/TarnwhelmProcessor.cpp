@@ -15,6 +15,9 @@ namespace
     const juce::Identifier idProperty { "id" };
     const juce::Identifier valueProperty { "value" };
 
+    // Short enough that a second solo looks exclusive at once, long enough to cost nothing.
+    constexpr int soloPollIntervalMs = 20;
+
     float readRaw (const std::atomic<float>* value) noexcept
     {
         return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
@@ -93,10 +96,13 @@ TarnwhelmProcessor::TarnwhelmProcessor()
         b.feedback = parameters.getRawParameterValue (bandFeedback (band));
         b.solo = parameters.getRawParameterValue (bandSolo (band));
         b.mute = parameters.getRawParameterValue (bandMute (band));
+        soloParameterIds[(size_t) band] = bandSolo (band);
     }
 
-    for (int band = 0; band < numBands; ++band)
-        parameters.addParameterListener (bandSolo (band), this);
+    for (const auto& id : soloParameterIds)
+        parameters.addParameterListener (id, this);
+
+    startTimer (soloPollIntervalMs);
 }
 
 TarnwhelmProcessor::~TarnwhelmProcessor()
@@ -104,11 +110,10 @@ TarnwhelmProcessor::~TarnwhelmProcessor()
     // A host may destroy the effect on its own thread while the plug-in's message thread runs
     // the parameter tree's timer or the solo update on it.
     messageThreadHold.hold();
+    stopTimer();
 
-    for (int band = 0; band < ParameterIDs::numBands; ++band)
-        parameters.removeParameterListener (ParameterIDs::bandSolo (band), this);
-
-    cancelPendingUpdate();
+    for (const auto& id : soloParameterIds)
+        parameters.removeParameterListener (id, this);
 }
 
 const juce::String TarnwhelmProcessor::getName() const  { return "Tarnwhelm"; }
@@ -398,18 +403,22 @@ void TarnwhelmProcessor::parameterChanged (const juce::String& parameterID, floa
     if (enforcingSolo || newValue < 0.5f)
         return;
 
-    for (int band = 0; band < ParameterIDs::numBands; ++band)
+    for (int band = 0; band < (int) soloParameterIds.size(); ++band)
     {
-        if (parameterID == ParameterIDs::bandSolo (band))
+        if (parameterID == soloParameterIds[(size_t) band])
         {
             pendingSoloBand.store (band);
-            triggerAsyncUpdate();
             return;
         }
     }
 }
 
-void TarnwhelmProcessor::handleAsyncUpdate()
+void TarnwhelmProcessor::timerCallback()
+{
+    applyPendingSolo();
+}
+
+void TarnwhelmProcessor::applyPendingSolo()
 {
     const auto band = pendingSoloBand.exchange (-1);
 

@@ -15,7 +15,7 @@ namespace Tarnwhelm
     published for the editor. */
 class TarnwhelmProcessor : public juce::AudioProcessor,
                            public juce::AudioProcessorValueTreeState::Listener,
-                           public juce::AsyncUpdater
+                           private juce::Timer
 {
 public:
     TarnwhelmProcessor();
@@ -50,7 +50,10 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
+
+    /** Applies the solo rule for a solo switched on since the last call; the message thread
+        calls it on a timer, and a tool without a message loop may call it directly. */
+    void applyPendingSolo();
 
     /** Leaves at most one band soloed: bandToKeep, or the lowest soloed band when it is
         outside 0 to 3. */
@@ -105,11 +108,16 @@ private:
     void readParametersIntoEngine();
     void publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples);
     bool isSoloOn (int band) const;
+    void timerCallback() override;
 
     MultibandEngine engine;
     double currentSampleRate = 48000.0;
     ParameterValues values;
 
+    // Built once: the listener compares against these on the audio thread, where building
+    // a text would allocate.
+    std::array<juce::String, MultibandEngine::numBands> soloParameterIds;
+    // Handed from the audio thread to the message thread without a lock or a message.
     std::atomic<int> pendingSoloBand { -1 };
     std::atomic<bool> enforcingSolo { false };
 

@@ -1,5 +1,6 @@
 #include "CheckReport.h"
 #include "ConformanceOptions.h"
+#include "InstanceLifecycleCheck.h"
 #include "Lv2Checks.h"
 #include "Vst3EditorChecks.h"
 #include "Vst3Host.h"
@@ -29,6 +30,22 @@ void runVst3Checks (const ConformanceOptions& options, CheckReport& report)
         Vst3EditorChecks (host, report).run();
 
     Vst3ProcessingChecks (host, report, options).run();
+
+    InstanceLifecycleCheck (report, "vst3", [&host]() -> std::shared_ptr<void>
+    {
+        return host.createInstance (48000.0, Vst3ProcessingChecks::maximumBlockSize);
+    }).run();
+}
+
+void runLv2Checks (const ConformanceOptions& options, CheckReport& report)
+{
+    Lv2Checks (report, options).run();
+
+    InstanceLifecycleCheck (report, "lv2", [&options]() -> std::shared_ptr<void>
+    {
+        auto host = std::make_shared<Lv2Host> (options.lv2Bundle, 48000.0, Lv2Checks::maximumBlockSize);
+        return host->isLoaded() ? host : nullptr;
+    }).run();
 }
 }
 
@@ -51,7 +68,7 @@ int main (int argc, char** argv)
         runVst3Checks (options, report);
 
     if (options.lv2Bundle != juce::File())
-        Lv2Checks (report, options).run();
+        runLv2Checks (options, report);
 
     report.printSummary ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
     return report.getFailures() == 0 ? 0 : 1;

@@ -41,20 +41,45 @@ int findDifferentParameter (juce::AudioProcessor& processor, const std::vector<f
     return -1;
 }
 
-juce::String presetNameIn (const juce::MemoryBlock& hostedState)
+std::unique_ptr<juce::XmlElement> effectXmlIn (const juce::MemoryBlock& hostedState)
 {
     const auto effectState = unwrapHostedVst3State (hostedState);
+    return juce::AudioProcessor::getXmlFromBinary (effectState.getData(), (int) effectState.getSize());
+}
 
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (effectState.getData(), (int) effectState.getSize()))
+juce::String presetNameIn (const juce::MemoryBlock& hostedState)
+{
+    if (const auto xml = effectXmlIn (hostedState))
         return xml->getStringAttribute ("currentPreset");
 
     return {};
 }
 
+// "id before -> after" for each parameter whose stored value differs between two states.
+juce::StringArray describeChangedValues (const juce::MemoryBlock& before, const juce::MemoryBlock& after)
+{
+    const auto first = effectXmlIn (before), second = effectXmlIn (after);
+    juce::StringArray changes;
+
+    if (first == nullptr || second == nullptr)
+        return { "unreadable state" };
+
+    for (auto* param : first->getChildIterator())
+    {
+        const auto id = param->getStringAttribute ("id");
+        const auto* other = second->getChildByAttribute ("id", id);
+        const auto otherValue = other != nullptr ? other->getStringAttribute ("value") : juce::String ("missing");
+
+        if (otherValue != param->getStringAttribute ("value"))
+            changes.add (id + " " + param->getStringAttribute ("value") + " -> " + otherValue);
+    }
+
+    return changes;
+}
+
 int countSolosOn (const juce::MemoryBlock& hostedState)
 {
-    const auto effectState = unwrapHostedVst3State (hostedState);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (effectState.getData(), (int) effectState.getSize());
+    const auto xml = effectXmlIn (hostedState);
     int soloed = 0;
 
     if (xml != nullptr)
@@ -134,6 +159,7 @@ void Vst3StateChecks::checkSaveAfterRestore()
     RandomAutomation automation (21);
     juce::AudioBuffer<float> buffer (2, blockSize);
     int differing = 0;
+    juce::StringArray changes;
 
     for (int i = 0; i < roundTrips; ++i)
     {
@@ -143,12 +169,19 @@ void Vst3StateChecks::checkSaveAfterRestore()
         report.addBlocks (1);
         const auto saved = saveSettledState (*instance);
         restoreState (*instance, saved);
-        differing += saveState (*instance) == saved ? 0 : 1;
+        const auto resaved = saveState (*instance);
+
+        if (resaved != saved)
+        {
+            ++differing;
+            changes.addArray (describeChangedValues (saved, resaved));
+        }
+
         report.addStateRoundTrips (1);
     }
 
     report.check ("vst3: save right after restore gives identical bytes (" + juce::String (roundTrips) + " settings)",
-                  differing == 0, juce::String (differing) + " differ");
+                  differing == 0, juce::String (differing) + " differ (" + changes.joinIntoString (", ") + ")");
 }
 
 void Vst3StateChecks::checkFactoryPresetStates()

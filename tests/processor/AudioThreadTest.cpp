@@ -136,4 +136,24 @@ TEST (AudioThread, ProcessingAllocatesNothingWhileEveryParameterMoves)
 
     EXPECT_EQ (allocations, 0);
 }
+
+// Automation that switches solos on hands the band to the message thread from the audio thread.
+TEST (AudioThread, AutomatedSolosAllocateNothing)
+{
+    TarnwhelmProcessor processor;
+    std::array<juce::RangedAudioParameter*, ParameterIDs::numBands> solos {};
+
+    for (int band = 0; band < ParameterIDs::numBands; ++band)
+        solos[(size_t) band] = processor.parameters.getParameter (ParameterIDs::bandSolo (band));
+
+    countingAllocations = true;
+
+    for (int round = 0; round < 20; ++round)
+        for (auto* solo : solos)
+            solo->setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
+
+    countingAllocations = false;
+    EXPECT_EQ (allocationCount, 0);
+    allocationCount = 0;
+}
 }

@@ -43,10 +43,10 @@ TEST_F (ExclusiveSolo, SwitchingASecondSoloOnLeavesOnlyThatBandAsOneUndoStep)
     settle();
     processor.undoManager.beginNewTransaction();
 
-    // The update runs on the message thread's next turn; calling it here keeps the parameter
+    // The rule runs on the message thread's next poll; applying it here keeps the parameter
     // tree's own timer from recording the new solo first, however slowly the test runs.
     setSolo (2, true);
-    processor.handleAsyncUpdate();
+    processor.applyPendingSolo();
     settle();
     EXPECT_EQ (soloedBands(), (std::array<bool, 4> { false, false, true, false }));
     EXPECT_EQ (processor.undoManager.getUndoDescription(), "Solo band");
@@ -99,7 +99,7 @@ TEST_F (ExclusiveSolo, RuleOnAnotherThreadWhileTheHostSavesAndRestoresState)
         for (int band = 0; ! hostDone; band = (band + 1) % 4)
         {
             setSolo (band, true);
-            processor.handleAsyncUpdate();
+            processor.applyPendingSolo();
         }
     });
 
@@ -120,9 +120,12 @@ TEST_F (ExclusiveSolo, RuleOnAnotherThreadWhileTheHostSavesAndRestoresState)
     EXPECT_EQ (soloedBands(), (std::array<bool, 4> { false, true, false, false }));
 }
 // Hosts create and destroy the effect on their own thread, where the plug-in's message thread
-// may be applying the solo rule at that very moment. The sanitizer builds fail this test on any
-// use of a destroyed effect or unsynchronised access.
-TEST_F (ExclusiveSolo, EffectDestroyedOnAHostThreadWhileTheMessageThreadAppliesTheRule)
+// may be applying the solo rule at that very moment; a VST3 client destroys it while holding
+// the message manager's lock. The sanitizer builds fail these tests on any use of a destroyed
+// effect or unsynchronised access.
+namespace
+{
+void createAndDestroyEffectsOnAHostThread (bool underMessageManagerLock)
 {
     std::atomic<bool> hostDone { false };
     std::thread hostThread ([&]
@@ -132,7 +135,14 @@ TEST_F (ExclusiveSolo, EffectDestroyedOnAHostThreadWhileTheMessageThreadAppliesT
             auto effect = std::make_unique<TarnwhelmProcessor>();
             setParameter (*effect, ParameterIDs::bandSolo (0), 1.0f);
             setParameter (*effect, ParameterIDs::bandSolo (2), 1.0f);
-            std::this_thread::sleep_for (std::chrono::microseconds (100 * (i % 8)));
+            // Lifetimes spread over one solo poll, so that destruction meets the rule in flight.
+            std::this_thread::sleep_for (std::chrono::milliseconds (3 * (i % 8)));
+
+            if (underMessageManagerLock)
+            {
+                const juce::MessageManagerLock lock;
+                effect.reset();
+            }
         }
 
         hostDone = true;
@@ -142,6 +152,17 @@ TEST_F (ExclusiveSolo, EffectDestroyedOnAHostThreadWhileTheMessageThreadAppliesT
         runMessageLoop (1);
 
     hostThread.join();
-    settle();
+    runMessageLoop (250);
+}
+}
+
+TEST_F (ExclusiveSolo, EffectDestroyedOnAHostThreadWhileTheMessageThreadAppliesTheRule)
+{
+    createAndDestroyEffectsOnAHostThread (false);
+}
+
+TEST_F (ExclusiveSolo, EffectDestroyedUnderTheMessageManagerLockWhileTheMessageThreadAppliesTheRule)
+{
+    createAndDestroyEffectsOnAHostThread (true);
 }
 }

@@ -147,7 +147,7 @@ juce::Result RenderTool::renderFile (const RenderOptions& options)
             return applied;
 
     // Solo changes wait for the message loop in a host; settle them before audio starts.
-    processor.handleUpdateNowIfNeeded();
+    processor.applyPendingSolo();
 
     const auto showBar = progressAllowed && ! options.quiet && renderer.getLengthInSeconds() > progressBarMinimumSeconds;
 
