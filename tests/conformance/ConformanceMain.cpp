@@ -2,6 +2,7 @@
 #include "ConformanceOptions.h"
 #include "InstanceLifecycleCheck.h"
 #include "Lv2Checks.h"
+#include "Lv2StateFolder.h"
 #include "Vst3EditorChecks.h"
 #include "Vst3Host.h"
 #include "Vst3IdentityChecks.h"
@@ -56,11 +57,16 @@ int main (int argc, char** argv)
 
     if (options.vst3Bundle == juce::File() && options.lv2Bundle == juce::File())
     {
-        std::printf ("usage: tarnwhelm_conformance [--vst3 <bundle>] [--lv2 <bundle folder>] [--seconds <per rate>] [--no-editor]\n");
+        std::printf ("usage: tarnwhelm_conformance [--vst3 <bundle>] [--lv2 <bundle folder>] [--seconds <per rate>] [--no-editor]\n"
+                     "       tarnwhelm_conformance --lv2 <bundle folder> --save-lv2-state <folder> [--set <id>=<value>]...\n");
         return 2;
     }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    if (options.lv2StateFolder != juce::File())
+        return saveLv2StateFolder (options);
+
     CheckReport report;
     const auto start = juce::Time::getMillisecondCounterHiRes();
 

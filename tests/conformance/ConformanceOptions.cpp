@@ -16,6 +16,10 @@ ConformanceOptions ConformanceOptions::parse (const juce::StringArray& arguments
             options.lv2Bundle = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[++i]);
         else if (arguments[i] == "--seconds" && hasValue)
             options.secondsPerRate = arguments[++i].getDoubleValue();
+        else if (arguments[i] == "--save-lv2-state" && hasValue)
+            options.lv2StateFolder = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[++i]);
+        else if (arguments[i] == "--set" && hasValue)
+            options.settings.add (arguments[++i]);
         else if (arguments[i] == "--no-editor")
             options.withEditor = false;
     }

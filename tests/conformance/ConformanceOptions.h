@@ -12,8 +12,13 @@ struct ConformanceOptions
     /** Seconds of automated audio per sample rate and format. */
     double secondsPerRate = 60.0;
     bool withEditor = true;
+    /** When set, the LV2 effect's state goes to this folder after the settings, and no check runs. */
+    juce::File lv2StateFolder;
+    /** "<parameter id>=<value in the parameter's units>", for the saved state. */
+    juce::StringArray settings;
 
-    /** --vst3 <bundle> --lv2 <bundle folder> [--seconds <s>] [--no-editor] */
+    /** --vst3 <bundle> --lv2 <bundle folder> [--seconds <s>] [--no-editor]
+        [--save-lv2-state <folder> [--set <id>=<value>]...] */
     static ConformanceOptions parse (const juce::StringArray& arguments);
 };
 }

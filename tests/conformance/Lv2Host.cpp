@@ -389,6 +389,29 @@ Lv2State Lv2Host::saveState()
     return store.state;
 }
 
+bool Lv2Host::saveStateFolder (const juce::File& folder)
+{
+    if (impl->instance == nullptr)
+        return false;
+
+    LV2_URID_Unmap unmap { impl.get(), [] (LV2_URID_Unmap_Handle handle, LV2_URID urid)
+    {
+        const auto& names = static_cast<Impl*> (handle)->uriNames;
+        return urid >= 1 && urid <= names.size() ? names[urid - 1].c_str() : nullptr;
+    } };
+    const auto path = folder.getFullPathName();
+    auto* state = lilv_state_new_from_instance (impl->plugin, impl->instance, &impl->urMap, nullptr, path.toRawUTF8(),
+                                                path.toRawUTF8(), path.toRawUTF8(), nullptr, nullptr,
+                                                LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+
+    if (state == nullptr)
+        return false;
+
+    const auto status = lilv_state_save (impl->world, &impl->urMap, &unmap, state, nullptr, path.toRawUTF8(), "state.ttl");
+    lilv_state_free (state);
+    return status == 0;
+}
+
 int Lv2Host::restoreState (const Lv2State& state)
 {
     struct Retrieve

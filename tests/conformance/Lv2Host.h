@@ -75,6 +75,10 @@ public:
     /** Hands the state to the effect; returns its status (LV2_STATE_SUCCESS is 0). */
     int restoreState (const Lv2State& state);
 
+    /** Saves the effect's state as a state folder through lilv, as hosts save presets and
+        sessions (jalv loads one with -l); false when that fails. */
+    bool saveStateFolder (const juce::File& folder);
+
     /** Runs numSamples frames of the stereo buffer in place, after the given changes. */
     void run (juce::AudioBuffer<float>& buffer, int numSamples, const std::vector<Lv2ParameterChange>& changes);
 

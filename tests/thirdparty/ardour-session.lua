@@ -1,0 +1,112 @@
+-- Drives Ardour's headless session tool: ardour7-lua ardour-session.lua <create|reload> <session folder> <export folder>
+-- "create" makes a session with the VST3 on track "vst3" and the LV2 on track "lv2", each fed by the
+-- same test signal, prints the LV2's values as inserted, sets parameters from the host, writes the
+-- input as input.wav, exports each track and saves. "reload" opens the saved session in a fresh
+-- process, prints the values it finds and exports again. Lines starting "value", "export" and
+-- "done" are what the calling script reads: Ardour 7.3 may still crash while tearing down.
+local mode, session_folder, export_folder = arg[1], arg[2], arg[3]
+io.stdout:setvbuf ("line")
+local rate, seconds = 48000, 3
+local lv2_uri = "https://kelvadi.com/plugins/tarnwhelm"
+
+-- The generator the tracks play (installed in the test's own Ardour configuration) also defines
+-- test_signal for the input file; its header call means nothing here.
+ardour = function () end
+dofile (os.getenv ("XDG_CONFIG_HOME") .. "/ardour7/scripts/tarnwhelm_test_signal.lua")
+
+-- Settings set from the host; the VST3 takes normalised values, the LV2 its own units.
+local settings = {
+	{ id = "band1_drive", lv2 = 0.6, vst3 = 0.6 },
+	{ id = "band1_type", lv2 = 3, vst3 = 0.6 },      -- Fuzz, index 3 of 0..5
+	{ id = "outputGain", lv2 = -6, vst3 = 0.375 },   -- -6 dB on -24..24 dB
+	{ id = "mix", lv2 = 0.75, vst3 = 0.75 },
+}
+local vst3_names = { band1_drive = "Band 2 Drive", band1_type = "Band 2 Type", outputGain = "Output Gain", mix = "Mix" }
+local start_values = { "crossover1", "crossover2", "crossover3", "mix", "body", "air" }
+
+function control_named (proc, name)
+	local automatable = proc:to_automatable ()
+	for parameter in automatable:all_automatable_params ():iter () do
+		local control = automatable:automation_control (parameter, false)
+		if control:name () == name then return control end
+	end
+	error ("no control " .. name)
+end
+
+function lv2_control (proc, id) return control_named (proc, "property-" .. lv2_uri .. ":" .. id) end
+
+function plugin_on (route)
+	return route:nth_plugin (1)
+end
+
+function write_input_wav (path)
+	local frames = rate * seconds
+	local file = assert (io.open (path, "wb"))
+	local data_bytes = frames * 2 * 4
+	file:write ("RIFF", string.pack ("<I4", 36 + data_bytes), "WAVE", "fmt ",
+	            string.pack ("<I4I2I2I4I4I2I2", 16, 3, 2, rate, rate * 8, 8, 32), "data", string.pack ("<I4", data_bytes))
+	for n = 0, frames - 1 do
+		file:write (string.pack ("<ff", test_signal (n, 1), test_signal (n, 2)))
+	end
+	file:close ()
+end
+
+function add_track (name, plugin_type, plugin_id)
+	Session:new_audio_track (2, 2, nil, 1, name, -1, ARDOUR.TrackMode.Normal, true)
+	-- The list's front() refers into the list, which the collector may take: look the track up instead.
+	local route = Session:route_by_name (name)
+	route:add_processor_by_index (ARDOUR.LuaAPI.new_luaproc (Session, "Tarnwhelm test signal"), 0, nil, true)
+	local plugin = ARDOUR.LuaAPI.new_plugin (Session, plugin_id, plugin_type, "")
+	assert (not plugin:isnil (), "cannot load " .. plugin_id)
+	route:add_processor_by_index (plugin, 1, nil, true)
+	return route
+end
+
+function print_values (vst3_route, lv2_route, label)
+	for _, setting in ipairs (settings) do
+		print ("value", label, "vst3", setting.id, control_named (plugin_on (vst3_route), vst3_names[setting.id]):get_value ())
+		print ("value", label, "lv2", setting.id, lv2_control (plugin_on (lv2_route), setting.id):get_value ())
+	end
+end
+
+function export_track (route, other, name)
+	other:mute_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
+	route:mute_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
+	local export = Session:simple_export ()
+	export:set_name (name)
+	export:set_folder (export_folder)
+	export:set_range (0, rate * seconds)
+	assert (export:set_preset ("3c2a1b9e-7f44-4e1a-9d55-2f7c0e6b8a11"), "no float export preset")
+	assert (export:check_outputs (), "nothing to export")
+	print ("export", name, export:run_export ())
+end
+
+assert (AudioEngine:set_backend ("None (Dummy)", "", ""))
+
+if mode == "create" then
+	assert (create_session (session_folder, "hosts", rate))
+	local vst3_route = add_track ("vst3", ARDOUR.PluginType.VST3, "Tarnwhelm")
+	local lv2_route = add_track ("lv2", ARDOUR.PluginType.LV2, lv2_uri)
+	for _, id in ipairs (start_values) do
+		print ("value", "start", "lv2", id, lv2_control (plugin_on (lv2_route), id):get_value ())
+	end
+	for _, setting in ipairs (settings) do
+		control_named (plugin_on (vst3_route), vst3_names[setting.id]):set_value (setting.vst3, PBD.GroupControlDisposition.NoGroup)
+		lv2_control (plugin_on (lv2_route), setting.id):set_value (setting.lv2, PBD.GroupControlDisposition.NoGroup)
+	end
+	write_input_wav (export_folder .. "/input.wav")
+	print_values (vst3_route, lv2_route, "set")
+	Session:save_state ("", false, false, false, false, false)
+	export_track (vst3_route, lv2_route, "vst3-created")
+	export_track (lv2_route, vst3_route, "lv2-created")
+else
+	assert (load_session (session_folder, "hosts"))
+	local vst3_route = Session:route_by_name ("vst3")
+	local lv2_route = Session:route_by_name ("lv2")
+	print_values (vst3_route, lv2_route, "reloaded")
+	export_track (vst3_route, lv2_route, "vst3-reloaded")
+	export_track (lv2_route, vst3_route, "lv2-reloaded")
+end
+print ("done", mode)
+io.stdout:flush ()
+close_session ()
