@@ -10,10 +10,14 @@
 #include "gui/PresetBrowserComponent.h"
 #include "processor/TarnwhelmProcessor.h"
 
+#include "BuildIdentifier.h"
+
 #include <cmath>
 
 namespace Tarnwhelm
 {
+const char* const TarnwhelmEditor::buildIdentifier = TARNWHELM_BUILD_IDENTIFIER;
+
 namespace
 {
     constexpr int contentGap = 8;
