@@ -1,6 +1,7 @@
 #include "dsp/BandChannel.h"
 
 #include "dsp/Float4.h"
+#include "dsp/LevelMath.h"
 #include "dsp/SaturationCurves.h"
 
 #include <cmath>
@@ -65,7 +66,7 @@ float BandChannel::processSample (int channel, float x, const Frame& frame, Shap
 // While any of the three values glides, everything is worked out per sample.
 void BandChannel::takeValues (const BandParameters& parameters) noexcept
 {
-    const auto targetGain = std::pow (10.0f, parameters.outputDb / 20.0f);
+    const auto targetGain = decibelsToGain (parameters.outputDb);
 
     if (! bandStarted)
         start (parameters, targetGain);
