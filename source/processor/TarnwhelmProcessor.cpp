@@ -2,6 +2,7 @@
 
 #include "dsp/LevelMath.h"
 #include "gui/TarnwhelmEditor.h"
+#include "processor/HostGesture.h"
 #include "processor/ParameterIDs.h"
 #include "processor/ParameterLayout.h"
 #include "processor/ExternalText.h"
@@ -453,9 +454,7 @@ void TarnwhelmProcessor::enforceExclusiveSolo (int bandToKeep, bool asUndoTransa
         if (band == bandToKeep || solo == nullptr || solo->getValue() <= 0.5f)
             continue;
 
-        solo->beginChangeGesture();
-        solo->setValueNotifyingHost (0.0f);
-        solo->endChangeGesture();
+        setAsHostGesture (*solo, 0.0f);
     }
 
     enforcingSolo = false;

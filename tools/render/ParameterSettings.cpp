@@ -3,6 +3,7 @@
 #include "presets/ApplyPreset.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetManager.h"
+#include "processor/HostGesture.h"
 
 #include <cmath>
 
@@ -140,13 +141,6 @@ namespace
 
         return names;
     }
-
-    void setAsHostGesture (juce::RangedAudioParameter& parameter, float value)
-    {
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
-        parameter.endChangeGesture();
-    }
 }
 
 ParameterSettings::ParameterSettings (TarnwhelmProcessor& processorToSet)
@@ -183,7 +177,7 @@ juce::Result ParameterSettings::setParameter (const juce::String& assignment)
     const auto parsed = parseValue (*parameter, text, value);
 
     if (parsed.wasOk())
-        setAsHostGesture (*parameter, value);
+        setAsHostGesture (*parameter, parameter->convertTo0to1 (value));
 
     return parsed;
 }
