@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BandLayout.h"
 #include "dsp/BandParameters.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/SaturationCurves.h"
@@ -17,7 +18,7 @@ class BandChannel
 {
 public:
     static constexpr float limit = 4.0f;
-    static constexpr int maxBandChannels = 4;
+    static constexpr int maxBandChannels = BandLayout::numBands;
 
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;

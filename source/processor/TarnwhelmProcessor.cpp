@@ -246,7 +246,7 @@ void TarnwhelmProcessor::readParametersIntoEngine()
     }
 
     bool crossoverChanged = false;
-    std::array<float, 3> crossovers {};
+    std::array<float, BandLayout::numCrossovers> crossovers {};
 
     for (size_t i = 0; i < crossovers.size(); ++i)
     {
@@ -420,7 +420,7 @@ void TarnwhelmProcessor::handleAsyncUpdate()
 
 void TarnwhelmProcessor::enforceExclusiveSolo (int bandToKeep, bool asUndoTransaction)
 {
-    constexpr int numBands = ParameterIDs::numBands;
+    constexpr int numBands = BandLayout::numBands;
 
     if (bandToKeep < 0 || bandToKeep >= numBands)
     {

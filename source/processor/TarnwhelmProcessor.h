@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BandLayout.h"
 #include "dsp/MultibandEngine.h"
 #include "dsp/SpectrumAnalyser.h"
 #include "processor/MessageThreadHold.h"
@@ -93,7 +94,7 @@ private:
         std::atomic<float>* outputGain = nullptr;
         std::atomic<float>* mix = nullptr;
         std::atomic<float>* bypass = nullptr;
-        std::array<std::atomic<float>*, 3> crossovers {};
+        std::array<std::atomic<float>*, BandLayout::numCrossovers> crossovers {};
         std::atomic<float>* tilt = nullptr;
         std::atomic<float>* body = nullptr;
         std::atomic<float>* air = nullptr;
