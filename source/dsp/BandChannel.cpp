@@ -42,16 +42,6 @@ bool BandChannel::isRamping() const noexcept
     return driveSmoother.isSmoothing() || feedbackSmoother.isSmoothing() || bandGainSmoother.isSmoothing();
 }
 
-float BandChannel::process (const BandParameters& parameters, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
-{
-    float peak = 0.0f;
-    auto* const* channels = buffer.getArrayOfWritePointers();
-    const auto rampedSamples = processRamp (parameters, channels, numChannels, numSamples, peak);
-    auto* self = this;
-    processSteady (&self, &parameters.type, &channels, &peak, 1, numChannels, rampedSamples, numSamples);
-    return peak;
-}
-
 template <bool feedsBackInput, typename Shape>
 float BandChannel::processSample (int channel, float x, const Frame& frame, Shape&& shape) noexcept
 {

@@ -23,9 +23,6 @@ public:
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
 
-    /** Processes the first numChannels (1 or 2) channels in place; returns the block's peak. */
-    float process (const BandParameters& parameters, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-
     /** Takes the block's values and processes the samples while any of them glides; returns how
         many samples that was and raises peak to theirs. */
     int processRamp (const BandParameters& parameters, float* const* channels, int numChannels, int numSamples, float& peak) noexcept;
