@@ -59,7 +59,7 @@ TarnwhelmEditor::TarnwhelmEditor (TarnwhelmProcessor& owner, UpdateChecker& upda
     const auto showHint = [this] (const juce::String& message) { showStatusMessage (message); };
     auto& parameters = owner.parameters;
 
-    presetBar = std::make_unique<PresetBrowserComponent> (parameters);
+    presetBar = std::make_unique<PresetBrowserComponent> (owner);
     presetBar->setUndoManager (undoManager);
     presetBar->onStatusMessage = showHint;
     addAndMakeVisible (*presetBar);

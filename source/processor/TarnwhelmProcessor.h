@@ -3,6 +3,7 @@
 #include "dsp/BandLayout.h"
 #include "dsp/MultibandEngine.h"
 #include "dsp/SpectrumAnalyser.h"
+#include "presets/PresetTarget.h"
 #include "processor/MessageThreadHold.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,7 +17,8 @@ namespace Tarnwhelm
     published for the editor. */
 class TarnwhelmProcessor : public juce::AudioProcessor,
                            public juce::AudioProcessorValueTreeState::Listener,
-                           public juce::AsyncUpdater
+                           public juce::AsyncUpdater,
+                           public PresetTarget
 {
 public:
     TarnwhelmProcessor();
@@ -57,9 +59,10 @@ public:
         outside 0 to 3. */
     void enforceExclusiveSolo (int bandToKeep, bool asUndoTransaction);
 
-    /** Replaces the parameter tree with one read from XML (host state or a preset file):
-        missing or unusable values keep the current ones, and the undo history is cleared. */
-    void restoreParameterTree (const juce::XmlElement& xml);
+    juce::AudioProcessorValueTreeState& getParameterTree() override  { return parameters; }
+
+    /** Also what a host state restore ends in. */
+    void restoreParameterTree (const juce::XmlElement& xml) override;
 
 private:
     // First member, so it is destroyed last: see the destructor.

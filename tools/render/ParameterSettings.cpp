@@ -221,7 +221,7 @@ juce::Result ParameterSettings::loadPresetFile (const juce::File& file)
     if (! file.existsAsFile())
         return juce::Result::fail ("preset file " + file.getFullPathName() + " does not exist; check the path");
 
-    if (! PresetManager (processor.parameters).loadPresetFile (file))
+    if (! PresetManager (processor).loadPresetFile (file))
         return juce::Result::fail (file.getFullPathName() + " is not a readable Tarnwhelm preset file; save one from the plug-in's preset bar");
 
     return juce::Result::ok();
