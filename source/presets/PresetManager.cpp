@@ -1,6 +1,6 @@
 #include "presets/PresetManager.h"
 
-#include "processor/ExternalText.h"
+#include "shared/UntrustedText.h"
 
 namespace Tarnwhelm
 {

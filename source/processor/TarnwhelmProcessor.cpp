@@ -5,7 +5,7 @@
 #include "processor/HostGesture.h"
 #include "processor/ParameterIDs.h"
 #include "processor/ParameterLayout.h"
-#include "processor/ExternalText.h"
+#include "shared/UntrustedText.h"
 
 namespace Tarnwhelm
 {
