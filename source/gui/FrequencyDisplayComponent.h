@@ -54,6 +54,9 @@ public:
     float getCrossoverFrequency (int crossover) const  { return crossoverFreqs[(size_t) crossover]; }
     const SpectrumScale::Points& getInputCurve() const  { return inputCurve; }
     const SpectrumScale::Points& getOutputCurve() const  { return outputCurve; }
+
+    // What the output curve eases towards, and the bins it came from: the curve alone cannot show
+    // the exact moment the frame timeout drops the target, which the tests pin down.
     const SpectrumScale::Points& getOutputTarget() const  { return outputTarget; }
     const SpectrumAnalyser::SpectrumDb& getOutputBinsDb() const  { return outputBinsDb; }
 
