@@ -1,6 +1,7 @@
 #include "dsp/BandChannel.h"
 
 #include "dsp/Float4.h"
+#include "dsp/LevelMath.h"
 #include "dsp/SaturationCurves.h"
 
 #include <cmath>
@@ -41,16 +42,6 @@ bool BandChannel::isRamping() const noexcept
     return driveSmoother.isSmoothing() || feedbackSmoother.isSmoothing() || bandGainSmoother.isSmoothing();
 }
 
-float BandChannel::process (const BandParameters& parameters, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
-{
-    float peak = 0.0f;
-    auto* const* channels = buffer.getArrayOfWritePointers();
-    const auto rampedSamples = processRamp (parameters, channels, numChannels, numSamples, peak);
-    auto* self = this;
-    processSteady (&self, &parameters.type, &channels, &peak, 1, numChannels, rampedSamples, numSamples);
-    return peak;
-}
-
 template <bool feedsBackInput, typename Shape>
 float BandChannel::processSample (int channel, float x, const Frame& frame, Shape&& shape) noexcept
 {
@@ -65,7 +56,7 @@ float BandChannel::processSample (int channel, float x, const Frame& frame, Shap
 // While any of the three values glides, everything is worked out per sample.
 void BandChannel::takeValues (const BandParameters& parameters) noexcept
 {
-    const auto targetGain = std::pow (10.0f, parameters.outputDb / 20.0f);
+    const auto targetGain = decibelsToGain (parameters.outputDb);
 
     if (! bandStarted)
         start (parameters, targetGain);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BandLayout.h"
 #include "dsp/BandParameters.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/SaturationCurves.h"
@@ -17,13 +18,10 @@ class BandChannel
 {
 public:
     static constexpr float limit = 4.0f;
-    static constexpr int maxBandChannels = 4;
+    static constexpr int maxBandChannels = BandLayout::numBands;
 
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
-
-    /** Processes the first numChannels (1 or 2) channels in place; returns the block's peak. */
-    float process (const BandParameters& parameters, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
     /** Takes the block's values and processes the samples while any of them glides; returns how
         many samples that was and raises peak to theirs. */

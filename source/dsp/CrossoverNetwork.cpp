@@ -43,7 +43,7 @@ double CrossoverNetwork::limitCutoff (float frequency) const noexcept
     return hz < 1.0 ? 1.0 : std::min (hz, 0.49 * sampleRate);
 }
 
-void CrossoverNetwork::setFrequencies (const std::array<float, 3>& frequencies) noexcept
+void CrossoverNetwork::setFrequencies (const std::array<float, BandLayout::numCrossovers>& frequencies) noexcept
 {
     const auto first = limitCutoff (frequencies[0]);
     const auto second = limitCutoff (frequencies[1]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BandLayout.h"
 #include "dsp/LinkwitzRileyPair.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -13,13 +14,13 @@ namespace Tarnwhelm
 class CrossoverNetwork
 {
 public:
-    static constexpr int numBands = 4;
+    static constexpr int numBands = BandLayout::numBands;
 
     void prepare (double newSampleRate) noexcept;
     void reset() noexcept;
 
     /** New cutoffs from the three crossover frequencies; the filters keep their state. */
-    void setFrequencies (const std::array<float, 3>& frequencies) noexcept;
+    void setFrequencies (const std::array<float, BandLayout::numCrossovers>& frequencies) noexcept;
 
     /** Splits the first numChannels (1 or 2) channels of input into the band buffers. */
     void split (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,

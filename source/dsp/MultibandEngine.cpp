@@ -1,5 +1,7 @@
 #include "dsp/MultibandEngine.h"
 
+#include "dsp/LevelMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +9,6 @@ namespace Tarnwhelm
 {
 namespace
 {
-    float decibelsToGain (float decibels) noexcept  { return std::pow (10.0f, decibels / 20.0f); }
-
     // Keeps the buffer's memory when it is already large enough; allocates only for a larger block.
     void ensureSize (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
     {

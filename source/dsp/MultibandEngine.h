@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BandChannel.h"
+#include "dsp/BandLayout.h"
 #include "dsp/BandParameters.h"
 #include "dsp/CrossoverNetwork.h"
 #include "dsp/DcBlocker.h"
@@ -27,7 +28,7 @@ public:
 
     void setToneValues (float tilt, float body, float air) noexcept  { tone.setValues (tilt, body, air); }
 
-    std::array<float, 3> crossoverFrequency { 200.0f, 1000.0f, 5000.0f };
+    std::array<float, BandLayout::numCrossovers> crossoverFrequency = BandLayout::defaultCrossovers;
     ToneSection tone;
     std::array<BandParameters, numBands> bands {};
     std::array<float, numBands> bandActivity {};

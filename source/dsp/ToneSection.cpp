@@ -1,5 +1,7 @@
 #include "dsp/ToneSection.h"
 
+#include "dsp/LevelMath.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -11,8 +13,6 @@ namespace Tarnwhelm
 namespace
 {
     using ArrayCoefficients = juce::dsp::IIR::ArrayCoefficients<float>;
-
-    float decibelsToGain (float decibels) noexcept  { return std::pow (10.0f, decibels / 20.0f); }
 
     // Snaps state values too small to matter to zero, as JUCE's filters do after each block, so
     // that a decaying tail never turns into denormals.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BandLayout.h"
 #include "gui/BandStripComponent.h"
 
 #include <array>
@@ -12,7 +13,7 @@ namespace Tarnwhelm
 class BandControlsComponent : public juce::Component
 {
 public:
-    static constexpr int numBands = 4;
+    static constexpr int numBands = BandLayout::numBands;
     static constexpr int stripGap = 14;
 
     /** bandLevel gives band i's activity (0..1) for its strip's meter. */

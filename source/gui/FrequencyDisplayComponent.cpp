@@ -11,9 +11,6 @@ namespace Tarnwhelm
 {
 namespace
 {
-    constexpr float attackSeconds = 0.028f;
-    constexpr float releaseSeconds = 0.18f;
-    constexpr float snapDistanceDb = 0.05f;
     constexpr float minimumStepSeconds = 0.001f;
     constexpr float maximumStepSeconds = 0.1f;
     constexpr float minimumFrameTimeoutSeconds = 0.15f;
@@ -29,12 +26,6 @@ namespace
     constexpr juce::uint8 handleHaloAlpha = 18;
     constexpr juce::uint8 connectorAlpha = 76;
 
-    struct FrequencyRange
-    {
-        float minimum, maximum;
-    };
-
-    constexpr FrequencyRange crossoverLimits[] { { 20.0f, 2000.0f }, { 200.0f, 8000.0f }, { 1000.0f, 20000.0f } };
     constexpr float gridLevelsDb[] { 0.0f, -24.0f, -48.0f, -72.0f };
 
     struct FrequencyLabel
@@ -50,38 +41,6 @@ namespace
     bool isSwitchOn (const std::atomic<float>* value)
     {
         return value != nullptr && value->load() > 0.5f;
-    }
-
-    float triangularWeight (int bin, float centre, float halfWidth)
-    {
-        return juce::jmax (0.0f, 1.0f - std::abs ((float) bin - centre) / halfWidth);
-    }
-
-    float displayPoint (const SpectrumAnalyser::SpectrumDb& binsDb, float bin)
-    {
-        constexpr auto lastBin = SpectrumAnalyser::numBins - 1;
-
-        if (bin > (float) lastBin)
-            return FrequencyDisplayComponent::floorDb;
-
-        // Averaging over a fixed fraction of the frequency keeps the curve equally smooth per octave.
-        const auto halfWidth = juce::jmax (1.0f, 0.035f * bin);
-        const auto lo = juce::jmax (1, (int) std::floor (bin - halfWidth));
-        const auto hi = juce::jmin (lastBin, (int) std::ceil (bin + halfWidth));
-        double sum = 0.0, total = 0.0;
-
-        for (int k = lo; k <= hi; ++k)
-        {
-            const auto weight = triangularWeight (k, bin, halfWidth);
-            sum += std::pow (10.0, 0.1 * binsDb[(size_t) k]) * weight;
-            total += weight;
-        }
-
-        if (total <= 0.0)
-            return FrequencyDisplayComponent::floorDb;
-
-        const auto db = (float) (10.0 * std::log10 (juce::jmax (sum / total, 1.0e-10)));
-        return juce::jlimit (FrequencyDisplayComponent::floorDb, FrequencyDisplayComponent::ceilingDb, db);
     }
 
     void drawLegendEntry (juce::Graphics& g, float lineX, float thickness, juce::Colour colour, const juce::String& text, float textWidth)
@@ -105,10 +64,10 @@ FrequencyDisplayComponent::FrequencyDisplayComponent (juce::AudioProcessorValueT
     for (int crossover = 0; crossover < numCrossovers; ++crossover)
         crossoverValues[(size_t) crossover] = parameters.getRawParameterValue (ParameterIDs::crossover (crossover));
 
-    inputTarget.fill (floorDb);
-    outputTarget.fill (floorDb);
-    inputCurve.fill (floorDb);
-    outputCurve.fill (floorDb);
+    inputTarget.fill (SpectrumScale::floorDb);
+    outputTarget.fill (SpectrumScale::floorDb);
+    inputCurve.fill (SpectrumScale::floorDb);
+    outputCurve.fill (SpectrumScale::floorDb);
 
     lastTimerMs = juce::Time::getMillisecondCounterHiRes();
     updateFromProcessor ((float) ((juce::Time::getMillisecondCounterHiRes() - lastTimerMs) * 0.001));
@@ -121,64 +80,24 @@ FrequencyDisplayComponent::~FrequencyDisplayComponent()
 }
 
 //==============================================================================
-float FrequencyDisplayComponent::frequencyToX (float frequency, juce::Rectangle<float> plot)
+float FrequencyDisplayComponent::xForFrequency (float frequency) const
 {
-    return plot.getX() + plot.getWidth() * std::log (frequency / minimumFrequency) / std::log (frequencyRatio);
+    return SpectrumScale::frequencyToX (frequency, plotArea.getX(), plotArea.getWidth());
 }
 
-float FrequencyDisplayComponent::xToFrequency (float x, juce::Rectangle<float> plot)
+float FrequencyDisplayComponent::frequencyForX (float x) const
 {
-    return minimumFrequency * std::pow (frequencyRatio, (x - plot.getX()) / plot.getWidth());
+    return SpectrumScale::xToFrequency (x, plotArea.getX(), plotArea.getWidth());
 }
 
-float FrequencyDisplayComponent::dbToY (float db, juce::Rectangle<float> plot)
+float FrequencyDisplayComponent::yForLevel (float db) const
 {
-    return plot.getBottom() - plot.getHeight() * juce::jlimit (0.0f, 1.0f, (db - floorDb) / (ceilingDb - floorDb));
+    return SpectrumScale::levelToY (db, plotArea.getBottom(), plotArea.getHeight());
 }
 
-float FrequencyDisplayComponent::pointFrequency (int point)
+float FrequencyDisplayComponent::xForPoint (int point) const
 {
-    return minimumFrequency * std::pow (frequencyRatio, (float) point / (float) (numPoints - 1));
-}
-
-float FrequencyDisplayComponent::pointX (int point, juce::Rectangle<float> plot)
-{
-    return plot.getX() + (float) point * plot.getWidth() / (float) (numPoints - 1);
-}
-
-FrequencyDisplayComponent::DisplayPoints FrequencyDisplayComponent::binsToDisplayPoints (const SpectrumAnalyser::SpectrumDb& binsDb,
-                                                                                         double binWidth)
-{
-    DisplayPoints points {};
-
-    for (int j = 0; j < numPoints; ++j)
-        points[(size_t) j] = displayPoint (binsDb, (float) (pointFrequency (j) / binWidth));
-
-    return points;
-}
-
-bool FrequencyDisplayComponent::smoothTowards (DisplayPoints& curve, const DisplayPoints& target, float elapsedSeconds)
-{
-    const auto attack = 1.0f - std::exp (-elapsedSeconds / attackSeconds);
-    const auto release = 1.0f - std::exp (-elapsedSeconds / releaseSeconds);
-    auto changed = false;
-
-    for (size_t i = 0; i < curve.size(); ++i)
-    {
-        const auto difference = target[i] - curve[i];
-
-        if (difference == 0.0f)
-            continue;
-
-        if (std::abs (difference) < snapDistanceDb)
-            curve[i] = target[i];
-        else
-            curve[i] += (difference > 0.0f ? attack : release) * difference;
-
-        changed = true;
-    }
-
-    return changed;
+    return SpectrumScale::pointX (point, plotArea.getX(), plotArea.getWidth());
 }
 
 std::array<float, FrequencyDisplayComponent::numCrossovers>
@@ -197,14 +116,6 @@ FrequencyDisplayComponent::crossoverLabelPositions (const std::array<float, numC
     const auto x1 = juce::jmin (x2 - labelSpacing, q1);
     const auto x0 = juce::jmin (x1 - labelSpacing, wanted[0]);
     return { x0, x1, x2 };
-}
-
-juce::String FrequencyDisplayComponent::crossoverLabelText (float frequency)
-{
-    if (frequency >= 1000.0f)
-        return juce::String (frequency / 1000.0f, 2) + " kHz";
-
-    return juce::String (juce::roundToInt (frequency)) + " Hz";
 }
 
 juce::String FrequencyDisplayComponent::crossoverHint (int crossover, float frequency)
@@ -239,13 +150,13 @@ void FrequencyDisplayComponent::updateFromProcessor (float elapsedSeconds)
         // Without frames (transport stopped, processor idle) the curves sink to the floor.
         if (secondsSinceFrame > juce::jmax ((float) (2 * SpectrumAnalyser::frameSize / sampleRate), minimumFrameTimeoutSeconds))
         {
-            inputTarget.fill (floorDb);
-            outputTarget.fill (floorDb);
+            inputTarget.fill (SpectrumScale::floorDb);
+            outputTarget.fill (SpectrumScale::floorDb);
         }
     }
 
-    const auto inputMoved = smoothTowards (inputCurve, inputTarget, dt);
-    const auto outputMoved = smoothTowards (outputCurve, outputTarget, dt);
+    const auto inputMoved = SpectrumScale::smoothTowards (inputCurve, inputTarget, dt);
+    const auto outputMoved = SpectrumScale::smoothTowards (outputCurve, outputTarget, dt);
 
     if (inputMoved || outputMoved)
     {
@@ -297,8 +208,8 @@ void FrequencyDisplayComponent::takeFrame()
     secondsSinceFrame = 0.0f;
 
     const auto binWidth = sampleRate / SpectrumAnalyser::frameSize;
-    inputTarget = binsToDisplayPoints (inputBinsDb, binWidth);
-    outputTarget = binsToDisplayPoints (outputBinsDb, binWidth);
+    inputTarget = SpectrumScale::binsToPoints (inputBinsDb, binWidth);
+    outputTarget = SpectrumScale::binsToPoints (outputBinsDb, binWidth);
 }
 
 //==============================================================================
@@ -323,26 +234,26 @@ void FrequencyDisplayComponent::rebuildPaths()
     }
 }
 
-void FrequencyDisplayComponent::buildCurvePath (juce::Path& path, const DisplayPoints& curve) const
+void FrequencyDisplayComponent::buildCurvePath (juce::Path& path, const SpectrumScale::Points& curve) const
 {
     path.clear();
 
     if (plotArea.getWidth() <= 0.0f || plotArea.getHeight() <= 0.0f)
         return;
 
-    const auto pointAt = [&] (int i) { return juce::Point<float> (pointX (i, plotArea), dbToY (curve[(size_t) i], plotArea)); };
+    const auto pointAt = [&] (int i) { return juce::Point<float> (xForPoint (i), yForLevel (curve[(size_t) i])); };
 
     path.startNewSubPath (pointAt (0));
 
     // Quadratic segments through the midpoints give a smooth curve that passes near every point.
-    for (int i = 1; i < numPoints - 1; ++i)
+    for (int i = 1; i < SpectrumScale::numPoints - 1; ++i)
     {
         const auto control = pointAt (i);
         const auto next = pointAt (i + 1);
         path.quadraticTo (control, (control + next) / 2.0f);
     }
 
-    path.lineTo (pointAt (numPoints - 1));
+    path.lineTo (pointAt (SpectrumScale::numPoints - 1));
 }
 
 //==============================================================================
@@ -364,8 +275,8 @@ float FrequencyDisplayComponent::bandWeight (int band) const
 
 std::array<float, FrequencyDisplayComponent::numBands + 1> FrequencyDisplayComponent::bandEdges() const
 {
-    return { plotArea.getX(), frequencyToX (crossoverFreqs[0], plotArea), frequencyToX (crossoverFreqs[1], plotArea),
-             frequencyToX (crossoverFreqs[2], plotArea), plotArea.getRight() };
+    return { plotArea.getX(), xForFrequency (crossoverFreqs[0]), xForFrequency (crossoverFreqs[1]),
+             xForFrequency (crossoverFreqs[2]), plotArea.getRight() };
 }
 
 void FrequencyDisplayComponent::paint (juce::Graphics& g)
@@ -425,7 +336,7 @@ void FrequencyDisplayComponent::paintLevelGrid (juce::Graphics& g) const
 
     for (auto db : gridLevelsDb)
     {
-        const auto y = dbToY (db, plotArea);
+        const auto y = yForLevel (db);
         g.setColour (Palette::textSecondary.withAlpha (0.1f));
         g.fillRect (plotArea.getX(), (float) juce::roundToInt (y), plotArea.getWidth(), 1.0f);
         g.setColour (Palette::textDisabled.withAlpha (0.7f));
@@ -436,12 +347,12 @@ void FrequencyDisplayComponent::paintLevelGrid (juce::Graphics& g) const
 
 float FrequencyDisplayComponent::peakOutputBetween (float left, float right) const
 {
-    auto peak = floorDb;
+    auto peak = SpectrumScale::floorDb;
     auto found = false;
 
-    for (int i = 0; i < numPoints; ++i)
+    for (int i = 0; i < SpectrumScale::numPoints; ++i)
     {
-        const auto x = pointX (i, plotArea);
+        const auto x = xForPoint (i);
 
         if (x >= left && x <= right)
         {
@@ -474,7 +385,7 @@ void FrequencyDisplayComponent::paintBandGlow (juce::Graphics& g, const std::arr
 
         juce::Graphics::ScopedSaveState bandClip (g);
         g.reduceClipRegion (juce::Rectangle<float> (left, plotArea.getY(), right - left, plotArea.getHeight()).toNearestInt());
-        g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.3f * glow), centreX, dbToY (peak, plotArea),
+        g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.3f * glow), centreX, yForLevel (peak),
                                                  colour.withAlpha (0.015f * glow), centreX, plotArea.getBottom(), false));
         g.fillPath (outputFillPath);
         g.reduceClipRegion (outputFillPath);
@@ -542,7 +453,7 @@ void FrequencyDisplayComponent::paintCrossoverHandles (juce::Graphics& g) const
     std::array<float, numCrossovers> handleX {};
 
     for (size_t k = 0; k < handleX.size(); ++k)
-        handleX[k] = frequencyToX (crossoverFreqs[k], plotArea);
+        handleX[k] = xForFrequency (crossoverFreqs[k]);
 
     const auto labelX = crossoverLabelPositions (handleX, getWidth());
 
@@ -553,7 +464,7 @@ void FrequencyDisplayComponent::paintCrossoverHandles (juce::Graphics& g) const
 void FrequencyDisplayComponent::paintHandle (juce::Graphics& g, int crossover, float labelX) const
 {
     const auto active = isActiveCrossover (crossover);
-    const auto x = frequencyToX (crossoverFreqs[(size_t) crossover], plotArea);
+    const auto x = xForFrequency (crossoverFreqs[(size_t) crossover]);
     const auto pixelX = (float) juce::roundToInt (x);
     const auto lineColour = active ? Palette::accent.withAlpha (0.85f) : Palette::textSecondary.withAlpha (0.4f);
 
@@ -579,7 +490,7 @@ void FrequencyDisplayComponent::paintHandle (juce::Graphics& g, int crossover, f
 
     g.setColour (active ? Palette::accent : Palette::textSecondary);
     g.setFont (Fonts::regular (12.0f));
-    g.drawText (crossoverLabelText (crossoverFreqs[(size_t) crossover]), juce::Rectangle<float> (labelX, 20.0f, labelWidth, 18.0f),
+    g.drawText (SpectrumScale::frequencyLabel (crossoverFreqs[(size_t) crossover]), juce::Rectangle<float> (labelX, 20.0f, labelWidth, 18.0f),
                 juce::Justification::centred, true);
 
     const auto labelCentre = labelX + labelWidth / 2.0f;
@@ -597,7 +508,7 @@ void FrequencyDisplayComponent::paintFrequencyLabels (juce::Graphics& g) const
     g.setFont (Fonts::regular (11.0f));
 
     for (const auto& label : frequencyLabels)
-        g.drawText (label.text, juce::Rectangle<float> (frequencyToX (label.frequency, plotArea) - 20.0f, plotArea.getBottom() + 2.0f, 40.0f, 14.0f),
+        g.drawText (label.text, juce::Rectangle<float> (xForFrequency (label.frequency) - 20.0f, plotArea.getBottom() + 2.0f, 40.0f, 14.0f),
                     juce::Justification::centred, false);
 }
 
@@ -609,7 +520,7 @@ int FrequencyDisplayComponent::findCrossoverAt (float x) const
 
     for (int k = 0; k < numCrossovers; ++k)
     {
-        const auto distance = std::abs (frequencyToX (crossoverFreqs[(size_t) k], plotArea) - x);
+        const auto distance = std::abs (xForFrequency (crossoverFreqs[(size_t) k]) - x);
 
         if (distance < nearestDistance)
         {
@@ -675,8 +586,8 @@ void FrequencyDisplayComponent::mouseDrag (const juce::MouseEvent& e)
     if (draggedCrossover < 0 || plotArea.getWidth() <= 0.0f)
         return;
 
-    const auto& limits = crossoverLimits[draggedCrossover];
-    auto frequency = juce::jlimit (limits.minimum, limits.maximum, xToFrequency (e.position.x, plotArea));
+    const auto& range = BandLayout::crossoverRanges[(size_t) draggedCrossover];
+    auto frequency = juce::jlimit (range.minimumHz, range.maximumHz, frequencyForX (e.position.x));
 
     // Neighbouring crossovers stay a little apart so no band collapses.
     if (draggedCrossover == 0)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dsp/BandLayout.h"
 #include "dsp/SpectrumAnalyser.h"
+#include "dsp/SpectrumScale.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,17 +18,10 @@ class FrequencyDisplayComponent : public juce::Component,
                                   public juce::Timer
 {
 public:
-    static constexpr int numPoints = 256;
-    static constexpr int numCrossovers = 3;
-    static constexpr int numBands = numCrossovers + 1;
-    static constexpr float minimumFrequency = 20.0f;
-    static constexpr float frequencyRatio = 1000.0f;
-    static constexpr float floorDb = -84.0f;
-    static constexpr float ceilingDb = 6.0f;
+    static constexpr int numCrossovers = BandLayout::numCrossovers;
+    static constexpr int numBands = BandLayout::numBands;
     static constexpr float crossoverSpacing = 1.26f;
     static constexpr int timerMilliseconds = 16;
-
-    using DisplayPoints = std::array<float, numPoints>;
 
     FrequencyDisplayComponent (juce::AudioProcessorValueTreeState&, SpectrumAnalyser&);
     ~FrequencyDisplayComponent() override;
@@ -46,24 +41,8 @@ public:
     /** Hover hint to the editor's footer. */
     std::function<void (const juce::String&)> onStatusMessage;
 
-    // Axis mapping and spectrum reduction, shared with tools that plot whole files.
-    static float frequencyToX (float frequency, juce::Rectangle<float> plot);
-    static float xToFrequency (float x, juce::Rectangle<float> plot);
-    static float dbToY (float db, juce::Rectangle<float> plot);
-    static float pointFrequency (int point);
-    static float pointX (int point, juce::Rectangle<float> plot);
-
-    /** Averages bins around each display frequency with triangular weights, in power. */
-    static DisplayPoints binsToDisplayPoints (const SpectrumAnalyser::SpectrumDb& binsDb, double binWidth);
-
-    /** Eases a curve towards its target: fast attack, slower release. True if any point moved. */
-    static bool smoothTowards (DisplayPoints& curve, const DisplayPoints& target, float elapsedSeconds);
-
     /** Left edges of the three crossover labels, 80 px apart and inside the width. */
     static std::array<float, numCrossovers> crossoverLabelPositions (const std::array<float, numCrossovers>& handleX, int width);
-
-    /** The handle's label: Hz rounded below 1 kHz, kHz with two decimals from there. */
-    static juce::String crossoverLabelText (float frequency);
 
     /** The hover hint of a crossover: Hz truncated, kHz with one decimal. */
     static juce::String crossoverHint (int crossover, float frequency);
@@ -73,9 +52,12 @@ public:
 
     juce::Rectangle<float> getPlotArea() const  { return plotArea; }
     float getCrossoverFrequency (int crossover) const  { return crossoverFreqs[(size_t) crossover]; }
-    const DisplayPoints& getInputCurve() const  { return inputCurve; }
-    const DisplayPoints& getOutputCurve() const  { return outputCurve; }
-    const DisplayPoints& getOutputTarget() const  { return outputTarget; }
+    const SpectrumScale::Points& getInputCurve() const  { return inputCurve; }
+    const SpectrumScale::Points& getOutputCurve() const  { return outputCurve; }
+
+    // What the output curve eases towards, and the bins it came from: the curve alone cannot show
+    // the exact moment the frame timeout drops the target, which the tests pin down.
+    const SpectrumScale::Points& getOutputTarget() const  { return outputTarget; }
     const SpectrumAnalyser::SpectrumDb& getOutputBinsDb() const  { return outputBinsDb; }
 
 private:
@@ -83,8 +65,14 @@ private:
     bool readCrossovers();
     void takeFrame();
     void rebuildPaths();
-    void buildCurvePath (juce::Path&, const DisplayPoints&) const;
+    void buildCurvePath (juce::Path&, const SpectrumScale::Points&) const;
     void setHint (const juce::String&);
+
+    // The shared spectrum scale placed on this display's plot area.
+    float xForFrequency (float frequency) const;
+    float frequencyForX (float x) const;
+    float yForLevel (float db) const;
+    float xForPoint (int point) const;
 
     float bandWeight (int band) const;
     bool isAnyBandSoloed() const;
@@ -107,17 +95,17 @@ private:
     SpectrumAnalyser& analyser;
 
     juce::Rectangle<float> plotArea;
-    std::array<float, numCrossovers> crossoverFreqs { 200.0f, 1000.0f, 5000.0f };
+    std::array<float, numCrossovers> crossoverFreqs = BandLayout::defaultCrossovers;
     int draggedCrossover = -1;
     int hoveredCrossover = -1;
 
     SpectrumAnalyser::SpectrumDb inputBinsDb {};
     SpectrumAnalyser::SpectrumDb outputBinsDb {};
     double sampleRate = 48000.0;
-    DisplayPoints inputTarget {};
-    DisplayPoints outputTarget {};
-    DisplayPoints inputCurve {};
-    DisplayPoints outputCurve {};
+    SpectrumScale::Points inputTarget {};
+    SpectrumScale::Points outputTarget {};
+    SpectrumScale::Points inputCurve {};
+    SpectrumScale::Points outputCurve {};
     juce::Path inputPath, outputPath, outputFillPath;
     double lastTimerMs = 0.0;
     float secondsSinceFrame = 0.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/BandLayout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -46,6 +48,6 @@ namespace Palette
     inline const juce::Colour knobDarkHot  { 0xff202932 };
 
     /** The band colours by band index, LOW to HIGH. */
-    inline const std::array<juce::Colour, 4> bandColours { bandLow, bandLowMid, bandHighMid, bandHigh };
+    inline const std::array<juce::Colour, BandLayout::numBands> bandColours { bandLow, bandLowMid, bandHighMid, bandHigh };
 }
 }

@@ -33,8 +33,8 @@ namespace
     }
 }
 
-PresetBrowserComponent::PresetBrowserComponent (juce::AudioProcessorValueTreeState& parameterTree)
-    : navigator (parameterTree)
+PresetBrowserComponent::PresetBrowserComponent (PresetTarget& effect)
+    : navigator (effect)
 {
     initButton = createButton ("Init", Icons::document, Icons::documentSize, [this] { init(); });
     undoButton = createButton ("Undo", Icons::undo, Icons::undoSize, [this] { undo(); });

@@ -3,6 +3,7 @@
 #include "gui/IconButton.h"
 #include "gui/WebPages.h"
 #include "presets/PresetNavigator.h"
+#include "presets/PresetTarget.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,7 +23,7 @@ public:
     static constexpr const char* factoryHeader = "Factory presets - by source";
     static constexpr const char* userHeader = "User Presets";
 
-    explicit PresetBrowserComponent (juce::AudioProcessorValueTreeState& parameterTree);
+    explicit PresetBrowserComponent (PresetTarget& effect);
     ~PresetBrowserComponent() override;
 
     void mouseMove (const juce::MouseEvent&) override;

@@ -10,10 +10,14 @@
 #include "gui/PresetBrowserComponent.h"
 #include "processor/TarnwhelmProcessor.h"
 
+#include "BuildIdentifier.h"
+
 #include <cmath>
 
 namespace Tarnwhelm
 {
+const char* const TarnwhelmEditor::buildIdentifier = TARNWHELM_BUILD_IDENTIFIER;
+
 namespace
 {
     constexpr int contentGap = 8;
@@ -55,7 +59,7 @@ TarnwhelmEditor::TarnwhelmEditor (TarnwhelmProcessor& owner, UpdateChecker& upda
     const auto showHint = [this] (const juce::String& message) { showStatusMessage (message); };
     auto& parameters = owner.parameters;
 
-    presetBar = std::make_unique<PresetBrowserComponent> (parameters);
+    presetBar = std::make_unique<PresetBrowserComponent> (owner);
     presetBar->setUndoManager (undoManager);
     presetBar->onStatusMessage = showHint;
     addAndMakeVisible (*presetBar);

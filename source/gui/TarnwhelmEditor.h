@@ -34,7 +34,8 @@ public:
     static constexpr int upToDateDisplayTicks = 90;
     static constexpr int buildInfoDisplayTicks = 90;
     static constexpr float spinnerStep = 0.15f;
-    static constexpr const char* buildIdentifier = "5e0a9c17";
+    /** The first eight hexadecimal characters of the commit the plug-in was built from. */
+    static const char* const buildIdentifier;
 
     /** The checker defaults to the process-wide one; tests hand in their own. */
     explicit TarnwhelmEditor (TarnwhelmProcessor&, UpdateChecker& updateCheckerToShow = UpdateChecker::getInstance());

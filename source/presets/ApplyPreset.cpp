@@ -1,30 +1,24 @@
 #include "presets/ApplyPreset.h"
 
 #include "presets/CurrentPreset.h"
+#include "processor/HostGesture.h"
 #include "processor/ParameterIDs.h"
 
 namespace Tarnwhelm
 {
 namespace
 {
-    void setAsGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
-    {
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (normalisedValue);
-        parameter.endChangeGesture();
-    }
-
     // The parameter's own conversion clamps into range and snaps to its step (or choice index).
     void setValue (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float value)
     {
         if (auto* parameter = tree.getParameter (id))
-            setAsGesture (*parameter, parameter->convertTo0to1 (value));
+            setAsHostGesture (*parameter, parameter->convertTo0to1 (value));
     }
 
     void switchOff (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
     {
         if (auto* parameter = tree.getParameter (id))
-            setAsGesture (*parameter, 0.0f);
+            setAsHostGesture (*parameter, 0.0f);
     }
 
     void setBand (juce::AudioProcessorValueTreeState& tree, int band, const PresetBand& values)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BandLayout.h"
 #include "presets/PresetBand.h"
 
 #include <juce_core/juce_core.h>
@@ -20,7 +21,7 @@ struct FactoryPreset
     float crossover1 = 200.0f;
     float crossover2 = 1000.0f;
     float crossover3 = 5000.0f;
-    std::array<PresetBand, 4> bands {};
+    std::array<PresetBand, BandLayout::numBands> bands {};
     float tilt = 0.0f;
     float body = 0.5f;
     float air = 0.5f;

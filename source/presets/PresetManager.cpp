@@ -1,7 +1,6 @@
 #include "presets/PresetManager.h"
 
-#include "processor/ExternalText.h"
-#include "processor/TarnwhelmProcessor.h"
+#include "shared/UntrustedText.h"
 
 namespace Tarnwhelm
 {
@@ -12,8 +11,8 @@ namespace
     const juce::String fileFormatVersion { "1.0" };
 }
 
-PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree)
-    : apvts (parameterTree)
+PresetManager::PresetManager (PresetTarget& effect)
+    : target (effect), apvts (effect.getParameterTree())
 {
 }
 
@@ -41,7 +40,8 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     {
         if (child->getTagName().equalsIgnoreCase (parametersType))
         {
-            restoreParameters (*child);
+            // The host state restore already guards against missing, unknown and unusable values.
+            target.restoreParameterTree (*child);
             break;
         }
     }
@@ -85,15 +85,5 @@ std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const juce::File
         return nullptr;
 
     return parseExternalXml (file.loadFileAsString());
-}
-
-void PresetManager::restoreParameters (const juce::XmlElement& parametersElement)
-{
-    // The host state restore already guards against missing, unknown and unusable values.
-    auto* processor = dynamic_cast<TarnwhelmProcessor*> (&apvts.processor);
-    jassert (processor != nullptr);
-
-    if (processor != nullptr)
-        processor->restoreParameterTree (parametersElement);
 }
 }

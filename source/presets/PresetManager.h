@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/PresetTarget.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -14,7 +16,7 @@ public:
     /** Files larger than this are refused unread; a real preset is a few kilobytes. */
     static constexpr juce::int64 maximumFileSize = 1024 * 1024;
 
-    explicit PresetManager (juce::AudioProcessorValueTreeState& parameterTree);
+    explicit PresetManager (PresetTarget& effect);
 
     /** The preset file's element tree, from a fresh copy of the parameter tree. */
     std::unique_ptr<juce::XmlElement> createPresetXml();
@@ -29,9 +31,9 @@ public:
 
 private:
     std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file) const;
-    void restoreParameters (const juce::XmlElement& parametersElement);
     static bool writeCompletely (const juce::File& target, const juce::MemoryBlock& data);
 
+    PresetTarget& target;
     juce::AudioProcessorValueTreeState& apvts;
 };
 }

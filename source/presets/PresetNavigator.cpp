@@ -7,8 +7,8 @@
 
 namespace Tarnwhelm
 {
-PresetNavigator::PresetNavigator (juce::AudioProcessorValueTreeState& parameterTree)
-    : apvts (parameterTree), presetManager (parameterTree)
+PresetNavigator::PresetNavigator (PresetTarget& effect)
+    : apvts (effect.getParameterTree()), presetManager (effect)
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "presets/PresetManager.h"
 #include "presets/PresetSelection.h"
+#include "presets/PresetTarget.h"
 
 namespace Tarnwhelm
 {
@@ -11,7 +12,7 @@ namespace Tarnwhelm
 class PresetNavigator
 {
 public:
-    explicit PresetNavigator (juce::AudioProcessorValueTreeState& parameterTree);
+    explicit PresetNavigator (PresetTarget& effect);
 
     /** Re-reads the user preset list from the presets folder. */
     void refreshUserPresets();

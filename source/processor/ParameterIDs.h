@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/BandLayout.h"
+
 #include <juce_core/juce_core.h>
 
 namespace Tarnwhelm
@@ -7,7 +9,7 @@ namespace Tarnwhelm
 // The one place that knows the parameter IDs. Everything else refers to these names.
 namespace ParameterIDs
 {
-    inline constexpr int numBands = 4;
+    inline constexpr int numBands = BandLayout::numBands;
 
     inline constexpr const char* inputGain  = "inputGain";
     inline constexpr const char* outputGain = "outputGain";

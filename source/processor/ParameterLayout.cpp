@@ -1,5 +1,6 @@
 #include "processor/ParameterLayout.h"
 
+#include "dsp/BandLayout.h"
 #include "processor/ParameterIDs.h"
 
 namespace Tarnwhelm
@@ -54,10 +55,10 @@ namespace
     }
 
     std::unique_ptr<juce::AudioParameterFloat> makeCrossover (const juce::String& id, const juce::String& name,
-                                                              float minimum, float maximum, float defaultValue,
-                                                              juce::String (*format) (float))
+                                                              const BandLayout::CrossoverRange& range, juce::String (*format) (float))
     {
-        return makeFloat (id, name, { minimum, maximum, 1.0f, 0.3f }, defaultValue, withoutLength (format), crossoverValueFromText);
+        return makeFloat (id, name, { range.minimumHz, range.maximumHz, 1.0f, 0.3f }, range.defaultHz, withoutLength (format),
+                          crossoverValueFromText);
     }
 
     std::unique_ptr<BooleanParameter> makeSwitch (const juce::String& id, const juce::String& name)
@@ -107,11 +108,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                 makeDecibels (outputGain, "Output Gain"),
                 makePercent (mix, "Mix", 0.0f, 1.0f),
                 makeSwitch (bypass, "Bypass"),
-                makeCrossover (crossover1, "Crossover 1", 20.0f, 2000.0f, 200.0f, hertzText),
-                makeCrossover (crossover2, "Crossover 2", 200.0f, 8000.0f, 1000.0f, hertzText),
-                makeCrossover (crossover3, "Crossover 3", 1000.0f, 20000.0f, 5000.0f, kilohertzText));
+                makeCrossover (crossover1, "Crossover 1", BandLayout::crossoverRanges[0], hertzText),
+                makeCrossover (crossover2, "Crossover 2", BandLayout::crossoverRanges[1], hertzText),
+                makeCrossover (crossover3, "Crossover 3", BandLayout::crossoverRanges[2], kilohertzText));
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < BandLayout::numBands; ++band)
         addBandParameters (layout, band);
 
     layout.add (makePercent (tilt, "Tilt", -1.0f, 0.0f),

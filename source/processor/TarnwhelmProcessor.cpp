@@ -2,9 +2,10 @@
 
 #include "dsp/LevelMath.h"
 #include "gui/TarnwhelmEditor.h"
+#include "processor/HostGesture.h"
 #include "processor/ParameterIDs.h"
 #include "processor/ParameterLayout.h"
-#include "processor/ExternalText.h"
+#include "shared/UntrustedText.h"
 
 namespace Tarnwhelm
 {
@@ -250,7 +251,7 @@ void TarnwhelmProcessor::readParametersIntoEngine()
     }
 
     bool crossoverChanged = false;
-    std::array<float, 3> crossovers {};
+    std::array<float, BandLayout::numCrossovers> crossovers {};
 
     for (size_t i = 0; i < crossovers.size(); ++i)
     {
@@ -428,7 +429,7 @@ void TarnwhelmProcessor::applyPendingSolo()
 
 void TarnwhelmProcessor::enforceExclusiveSolo (int bandToKeep, bool asUndoTransaction)
 {
-    constexpr int numBands = ParameterIDs::numBands;
+    constexpr int numBands = BandLayout::numBands;
 
     if (bandToKeep < 0 || bandToKeep >= numBands)
     {
@@ -462,9 +463,7 @@ void TarnwhelmProcessor::enforceExclusiveSolo (int bandToKeep, bool asUndoTransa
         if (band == bandToKeep || solo == nullptr || solo->getValue() <= 0.5f)
             continue;
 
-        solo->beginChangeGesture();
-        solo->setValueNotifyingHost (0.0f);
-        solo->endChangeGesture();
+        setAsHostGesture (*solo, 0.0f);
     }
 
     enforcingSolo = false;

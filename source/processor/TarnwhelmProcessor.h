@@ -1,7 +1,9 @@
 #pragma once
 
+#include "dsp/BandLayout.h"
 #include "dsp/MultibandEngine.h"
 #include "dsp/SpectrumAnalyser.h"
+#include "presets/PresetTarget.h"
 #include "processor/MessageThreadHold.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,6 +17,7 @@ namespace Tarnwhelm
     published for the editor. */
 class TarnwhelmProcessor : public juce::AudioProcessor,
                            public juce::AudioProcessorValueTreeState::Listener,
+                           public PresetTarget,
                            private juce::Timer
 {
 public:
@@ -59,9 +62,10 @@ public:
         outside 0 to 3. */
     void enforceExclusiveSolo (int bandToKeep, bool asUndoTransaction);
 
-    /** Replaces the parameter tree with one read from XML (host state or a preset file):
-        missing or unusable values keep the current ones, and the undo history is cleared. */
-    void restoreParameterTree (const juce::XmlElement& xml);
+    juce::AudioProcessorValueTreeState& getParameterTree() override  { return parameters; }
+
+    /** Also what a host state restore ends in. */
+    void restoreParameterTree (const juce::XmlElement& xml) override;
 
 private:
     // First member, so it is destroyed last: see the destructor.
@@ -96,7 +100,7 @@ private:
         std::atomic<float>* outputGain = nullptr;
         std::atomic<float>* mix = nullptr;
         std::atomic<float>* bypass = nullptr;
-        std::array<std::atomic<float>*, 3> crossovers {};
+        std::array<std::atomic<float>*, BandLayout::numCrossovers> crossovers {};
         std::atomic<float>* tilt = nullptr;
         std::atomic<float>* body = nullptr;
         std::atomic<float>* air = nullptr;

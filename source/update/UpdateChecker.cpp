@@ -1,6 +1,6 @@
 #include "update/UpdateChecker.h"
 
-#include "processor/ExternalText.h"
+#include "shared/UntrustedText.h"
 
 #include <cstring>
 #include <limits>

@@ -1,11 +1,11 @@
 #include "Lv2Checks.h"
 
 #include "BlockProcessing.h"
-#include "ExpectedParameters.h"
 #include "FactoryPresetStates.h"
 #include "ModuleExports.h"
 #include "OutputBound.h"
 #include "TestSignal.h"
+#include "support/ExpectedParameters.h"
 
 #include "processor/ParameterIDs.h"
 
@@ -186,7 +186,7 @@ void Lv2Checks::checkDescription()
 
     juce::StringArray expectedNames, problems;
 
-    for (const auto& expected : getExpectedParameters())
+    for (const auto& expected : Testing::getExpectedParameters())
         expectedNames.add (expected.name);
 
     for (const auto& parameter : host.getParameters())

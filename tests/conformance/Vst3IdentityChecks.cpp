@@ -1,8 +1,8 @@
 #include "Vst3IdentityChecks.h"
 
-#include "ExpectedParameters.h"
 #include "ModuleExports.h"
 #include "RandomAutomation.h"
+#include "support/ExpectedParameters.h"
 
 namespace Tarnwhelm::Conformance
 {
@@ -77,7 +77,7 @@ void Vst3IdentityChecks::checkBusLayouts (juce::AudioPluginInstance& instance)
 void Vst3IdentityChecks::checkParameterList (juce::AudioPluginInstance& instance)
 {
     const auto& parameters = instance.getParameters();
-    const auto& expected = getExpectedParameters();
+    const auto& expected = Testing::getExpectedParameters();
 
     // The VST3 client appends its own host bypass after the effect's parameters.
     if (! report.check ("vst3: 34 parameters (+ the client's host bypass)", parameters.size() == 35,
@@ -116,7 +116,7 @@ float Vst3IdentityChecks::realValue (int index, float normalised) const
 
 juce::String Vst3IdentityChecks::findTextRoundTripError (juce::AudioProcessorParameter& parameter, int index)
 {
-    const auto& expected = getExpectedParameters()[(size_t) index];
+    const auto& expected = Testing::getExpectedParameters()[(size_t) index];
     juce::Random random (index + 1);
 
     for (int i = 0; i <= valuesPerParameter; ++i)

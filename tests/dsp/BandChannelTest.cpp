@@ -17,6 +17,19 @@ namespace
         band.prepare (sampleRate);
         return band;
     }
+
+    /** One block through a band as the engine runs it: the gliding part, then the steady rest.
+        Returns the block's peak. */
+    float processBand (BandChannel& band, const BandParameters& parameters, juce::AudioBuffer<float>& buffer, int numChannels,
+                       int numSamples)
+    {
+        float peak = 0.0f;
+        auto* const* channels = buffer.getArrayOfWritePointers();
+        const auto rampedSamples = band.processRamp (parameters, channels, numChannels, numSamples, peak);
+        auto* bands = &band;
+        BandChannel::processSteady (&bands, &parameters.type, &channels, &peak, 1, numChannels, rampedSamples, numSamples);
+        return peak;
+    }
 }
 
 TEST (BandChannel, FullDriveFuzzWithMaximumOutputIsLimitedToFour)
@@ -25,7 +38,7 @@ TEST (BandChannel, FullDriveFuzzWithMaximumOutputIsLimitedToFour)
     auto buffer = Testing::makeSine (2, 4800, 100.0, sampleRate, 1.0f);
     const BandParameters fuzz { 1.0f, (int) SaturationType::fuzz, 24.0f, 1.0f, false, false };
 
-    const auto peak = band.process (fuzz, buffer, 2, 4800);
+    const auto peak = processBand (band, fuzz, buffer, 2, 4800);
 
     EXPECT_EQ (peak, 4.0f);
     EXPECT_EQ (buffer.findMinMax (0, 0, 4800), juce::Range<float> (-4.0f, 4.0f));
@@ -44,7 +57,7 @@ TEST (BandChannel, DigitalFeedsBackTheQuantisersInput)
             const auto x = 0.9f * (float) std::sin (0.3 * i);
             juce::AudioBuffer<float> sample (1, 1);
             sample.setSample (0, 0, x);
-            band.process (digital, sample, 1, 1);
+            processBand (band, digital, sample, 1, 1);
 
             const auto w = x + 0.8f * expectedMemory;
             expectedMemory = std::clamp (w, -4.0f, 4.0f);
@@ -60,14 +73,14 @@ TEST (BandChannel, OutputChangeRampsLinearlyOverTenMilliseconds)
     BandParameters parameters;
     auto warmUp = Testing::makeSine (1, 256, 440.0, sampleRate);
     auto warmUpCopy = warmUp;
-    steady.process (parameters, warmUp, 1, 256);
-    changed.process (parameters, warmUpCopy, 1, 256);
+    processBand (steady, parameters, warmUp, 1, 256);
+    processBand (changed, parameters, warmUpCopy, 1, 256);
 
     auto input = Testing::makeSine (1, 600, 440.0, sampleRate, 0.5f, 256);
     auto reference = input;
-    steady.process (parameters, reference, 1, 600);
+    processBand (steady, parameters, reference, 1, 600);
     parameters.outputDb = -24.0f;
-    changed.process (parameters, input, 1, 600);
+    processBand (changed, parameters, input, 1, 600);
 
     const auto target = std::pow (10.0f, -24.0f / 20.0f);
 
@@ -85,7 +98,7 @@ TEST (BandChannel, ResetEmptiesTheMemoryAndStartsAtTheCurrentValuesWithoutARamp)
 {
     auto band = makeBand();
     auto loud = Testing::makeSine (2, 512, 200.0, sampleRate, 1.0f);
-    band.process ({ 0.8f, (int) SaturationType::tube, 0.0f, 1.0f, false, false }, loud, 2, 512);
+    processBand (band, { 0.8f, (int) SaturationType::tube, 0.0f, 1.0f, false, false }, loud, 2, 512);
     ASSERT_NE (band.feedbackMemory[0], 0.0f);
 
     band.reset();
@@ -95,7 +108,7 @@ TEST (BandChannel, ResetEmptiesTheMemoryAndStartsAtTheCurrentValuesWithoutARamp)
     juce::AudioBuffer<float> impulse (1, 4);
     impulse.clear();
     impulse.setSample (0, 0, 1.0f);
-    band.process (quiet, impulse, 1, 4);
+    processBand (band, quiet, impulse, 1, 4);
 
     EXPECT_FLOAT_EQ (impulse.getSample (0, 0), std::pow (10.0f, -24.0f / 20.0f));
 }

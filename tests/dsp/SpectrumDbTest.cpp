@@ -1,4 +1,4 @@
-#include "dsp/BinSignals.h"
+#include "BinSignals.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     static Tarnwhelm::TarnwhelmProcessor processor;
-    static Tarnwhelm::PresetManager presets (processor.parameters);
+    static Tarnwhelm::PresetManager presets (processor);
     static const juce::TemporaryFile file (".tarnwhelm");
 
     file.getFile().replaceWithData (data, size);

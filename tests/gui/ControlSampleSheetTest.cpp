@@ -228,5 +228,13 @@ TEST (ControlSampleSheet, WritesAPngOfEveryControl)
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
     stream.flush();
     EXPECT_GT (file.getSize(), 1000);
+
+    // Every control leaves its mark where it was placed.
+    for (auto* control : sheet.getChildren())
+    {
+        const auto area = control->getBounds() * 2;
+        EXPECT_GT (Testing::countPixelsDiffering (image, area, Palette::background), area.getWidth())
+            << "nothing drawn at " << control->getBounds().toString();
+    }
 }
 }

@@ -1,4 +1,5 @@
 #include "dsp/BinSignals.h"
+#include "dsp/SpectrumScale.h"
 #include "gui/FrequencyDisplayComponent.h"
 #include "gui/PaintingHelpers.h"
 #include "gui/Palette.h"
@@ -30,7 +31,7 @@ namespace
 
         float handleX (int crossover) const
         {
-            return Display::frequencyToX (display.getCrossoverFrequency (crossover), display.getPlotArea());
+            return SpectrumScale::frequencyToX (display.getCrossoverFrequency (crossover), display.getPlotArea().getX(), display.getPlotArea().getWidth());
         }
 
         juce::MouseEvent eventAt (float x, float y = 99.0f) { return Testing::mouseEventAt (display, { x, y }, { x, y }); }
@@ -69,115 +70,10 @@ namespace
         juce::StringArray hints;
     };
 
-    Display::DisplayPoints filled (float db)
-    {
-        Display::DisplayPoints points {};
-        points.fill (db);
-        return points;
-    }
-
-    SpectrumAnalyser::SpectrumDb flatSpectrum (float db)
-    {
-        SpectrumAnalyser::SpectrumDb bins {};
-        bins.fill (db);
-        return bins;
-    }
-
     juce::Colour tinted (juce::Colour base, juce::Colour colour, float alpha)
     {
         return base.overlaidWith (colour.withAlpha (alpha));
     }
-}
-
-TEST (FrequencyDisplayAxes, MapFrequencyAndLevelOntoThePlot)
-{
-    const juce::Rectangle<float> plot (20.0f, 42.0f, 1000.0f, 114.0f);
-
-    EXPECT_FLOAT_EQ (Display::frequencyToX (20.0f, plot), 20.0f);
-    EXPECT_NEAR (Display::frequencyToX (632.456f, plot), 520.0f, 0.01f);
-    EXPECT_FLOAT_EQ (Display::frequencyToX (20000.0f, plot), 1020.0f);
-    EXPECT_NEAR (Display::xToFrequency (Display::frequencyToX (1234.0f, plot), plot), 1234.0f, 0.01f);
-
-    EXPECT_FLOAT_EQ (Display::dbToY (-84.0f, plot), 156.0f);
-    EXPECT_FLOAT_EQ (Display::dbToY (6.0f, plot), 42.0f);
-    EXPECT_FLOAT_EQ (Display::dbToY (-120.0f, plot), 156.0f);
-    EXPECT_NEAR (Display::dbToY (0.0f, plot), 156.0f - 114.0f * 84.0f / 90.0f, 1.0e-4f);
-
-    EXPECT_FLOAT_EQ (Display::pointFrequency (0), 20.0f);
-    EXPECT_NEAR (Display::pointFrequency (255), 20000.0f, 0.1f);
-    EXPECT_FLOAT_EQ (Display::pointX (255, plot), 1020.0f);
-}
-
-TEST (FrequencyDisplayPoints, ABinCentredFullScaleToneReadsSomewhatLowerThanItsBin)
-{
-    SpectrumAnalyser analyser;
-    const auto binWidth = 48000.0 / 2048.0;
-    const auto point = 200;
-    const auto bin = juce::roundToInt (Display::pointFrequency (point) / binWidth);
-    const auto tone = Testing::binCosine (bin, 1.0f);
-    const auto spectrum = analyser.computeSpectrumDb (tone, tone);
-
-    ASSERT_NEAR (spectrum[(size_t) bin], 0.0f, 0.01f);
-    const auto points = Display::binsToDisplayPoints (spectrum, binWidth);
-    EXPECT_LT (points[point], -1.0f);
-    EXPECT_GT (points[point], -12.0f);
-}
-
-TEST (FrequencyDisplayPoints, FlatSpectraAreClampedAndBinsBeyondNyquistReadTheFloor)
-{
-    struct Case
-    {
-        float binDb;
-        double sampleRate;
-        float expectedLow, expectedHigh;
-    };
-
-    const Case cases[] {
-        { -30.0f, 48000.0, -30.0f, -30.0f },
-        { 20.0f, 48000.0, 6.0f, 6.0f },
-        { -100.0f, 48000.0, -84.0f, -84.0f },
-        { -30.0f, 16000.0, -30.0f, -84.0f },   // 20 kHz lies above bin 1024
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto points = Display::binsToDisplayPoints (flatSpectrum (c.binDb), c.sampleRate / 2048.0);
-        EXPECT_NEAR (points.front(), c.expectedLow, 1.0e-3f) << c.binDb << " at " << c.sampleRate;
-        EXPECT_NEAR (points.back(), c.expectedHigh, 1.0e-3f) << c.binDb << " at " << c.sampleRate;
-    }
-}
-
-TEST (FrequencyDisplayPoints, BinZeroIsNeverUsed)
-{
-    auto bins = flatSpectrum (-100.0f);
-    bins[0] = 50.0f;
-
-    for (auto db : Display::binsToDisplayPoints (bins, 48000.0 / 2048.0))
-        ASSERT_FLOAT_EQ (db, -84.0f);
-}
-
-TEST (FrequencyDisplaySmoothing, RisesFastFallsSlowlyAndSnapsWhenClose)
-{
-    struct Case
-    {
-        float from, to, expected;
-    };
-
-    const Case cases[] {
-        { -60.0f, -40.0f, -60.0f + 20.0f * (1.0f - std::exp (-frameStep / 0.028f)) },
-        { -40.0f, -60.0f, -40.0f - 20.0f * (1.0f - std::exp (-frameStep / 0.18f)) },
-        { -40.0f, -40.04f, -40.04f },
-    };
-
-    for (const auto& c : cases)
-    {
-        auto curve = filled (c.from);
-        EXPECT_TRUE (Display::smoothTowards (curve, filled (c.to), frameStep));
-        EXPECT_NEAR (curve[17], c.expected, 1.0e-4f) << c.from << " to " << c.to;
-    }
-
-    auto settled = filled (-50.0f);
-    EXPECT_FALSE (Display::smoothTowards (settled, filled (-50.0f), frameStep));
 }
 
 TEST (FrequencyDisplayUpdate, EasesTowardsANewFrameAndALongStallCountsAsOneTenthOfASecond)
@@ -258,7 +154,7 @@ TEST (FrequencyDisplayLabels, HandleLabelsRoundWhileHintsTruncate)
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (Display::crossoverLabelText (c.frequency), c.label);
+        EXPECT_EQ (SpectrumScale::frequencyLabel (c.frequency), c.label);
         EXPECT_EQ (Display::crossoverHint (1, c.frequency), c.hint);
     }
 }
@@ -363,11 +259,11 @@ TEST (FrequencyDisplayPainting, IdleShowsTintsGridLegendAndHandles)
     const auto image = fixture.paint();
     const auto bg = Palette::background;
 
-    const auto midY = (int) Display::dbToY (-36.0f, plot);
-    const auto highX = (int) Display::frequencyToX (10000.0f, plot);
+    const auto midY = (int) SpectrumScale::levelToY (-36.0f, plot.getBottom(), plot.getHeight());
+    const auto highX = (int) SpectrumScale::frequencyToX (10000.0f, plot.getX(), plot.getWidth());
     EXPECT_TRUE (Testing::isNear (image.getPixelAt (highX, midY), tinted (bg, Palette::bandHigh, 0.045f), 2));
 
-    const auto gridY = juce::roundToInt (Display::dbToY (-24.0f, plot));
+    const auto gridY = juce::roundToInt (SpectrumScale::levelToY (-24.0f, plot.getBottom(), plot.getHeight()));
     EXPECT_TRUE (Testing::isNear (image.getPixelAt (highX, gridY),
                                   tinted (tinted (bg, Palette::bandHigh, 0.045f), Palette::textSecondary, 0.1f), 2));
 
@@ -402,15 +298,15 @@ TEST (FrequencyDisplayPainting, ASpectrumGlowsInItsBandUnderTheOutputCurve)
     loud.showTone (21, 1.0f);   // about 500 Hz, in the LOW MID band
     loud.settle (5);
     const auto plot = loud.display.getPlotArea();
-    const auto x = (int) Display::frequencyToX (21 * 48000.0f / 2048.0f, plot);
-    const auto y = (int) Display::dbToY (-60.0f, plot);
+    const auto x = (int) SpectrumScale::frequencyToX (21 * 48000.0f / 2048.0f, plot.getX(), plot.getWidth());
+    const auto y = (int) SpectrumScale::levelToY (-60.0f, plot.getBottom(), plot.getHeight());
 
     const auto withGlow = loud.paint().getPixelAt (x, y);
     const auto without = quiet.paint().getPixelAt (x, y);
     EXPECT_GT (Testing::channelDistance (withGlow, without), 10);
     EXPECT_LT (Testing::channelDistance (withGlow, Palette::bandLowMid), Testing::channelDistance (without, Palette::bandLowMid));
 
-    const auto curveY = (int) Display::dbToY (loud.display.getOutputCurve()[(size_t) juce::roundToInt (255.0f * (float) (x - 20) / 1000.0f)], plot);
+    const auto curveY = (int) SpectrumScale::levelToY (loud.display.getOutputCurve()[(size_t) juce::roundToInt (255.0f * (float) (x - 20) / 1000.0f)], plot.getBottom(), plot.getHeight());
     EXPECT_GT (Testing::countPixelsNear (loud.paint(), { x - 3, curveY - 3, 7, 7 }, Palette::accent, 40), 0);
 }
 
@@ -424,10 +320,10 @@ TEST (FrequencyDisplayPainting, SoloDimsTheOtherBandsAndMuteShowsRed)
     const auto plot = fixture.display.getPlotArea();
     const auto image = fixture.paint();
     const auto bg = Palette::background;
-    const auto midY = (int) Display::dbToY (-36.0f, plot);
-    const auto lowX = (int) Display::frequencyToX (60.0f, plot);
-    const auto lowMidX = (int) Display::frequencyToX (450.0f, plot);
-    const auto highX = (int) Display::frequencyToX (10000.0f, plot);
+    const auto midY = (int) SpectrumScale::levelToY (-36.0f, plot.getBottom(), plot.getHeight());
+    const auto lowX = (int) SpectrumScale::frequencyToX (60.0f, plot.getX(), plot.getWidth());
+    const auto lowMidX = (int) SpectrumScale::frequencyToX (450.0f, plot.getX(), plot.getWidth());
+    const auto highX = (int) SpectrumScale::frequencyToX (10000.0f, plot.getX(), plot.getWidth());
     const auto top = (int) plot.getY();
 
     const auto dimmedLow = tinted (tinted (bg, Palette::bandLow, 0.045f * 0.18f), bg, 0.78f);

@@ -43,6 +43,25 @@ inline int countPixelsNear (const juce::Image& image, juce::Rectangle<int> regio
     return count;
 }
 
+/** Counts the pixels of a region further than the tolerance from a colour. */
+inline int countPixelsDiffering (const juce::Image& image, juce::Rectangle<int> region, juce::Colour colour, int tolerance = 3)
+{
+    return region.getWidth() * region.getHeight() - countPixelsNear (image, region, colour, tolerance);
+}
+
+/** Counts the pixels of a region that differ between two pictures of the same size. */
+inline int countPixelsChanged (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> region)
+{
+    int count = 0;
+
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+            if (! isNear (after.getPixelAt (x, y), before.getPixelAt (x, y)))
+                ++count;
+
+    return count;
+}
+
 /** A left-button mouse event on a component, as the component would receive it. */
 inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
                                       juce::Point<float> mouseDownPosition, juce::ModifierKeys modifiers = {})

@@ -83,7 +83,7 @@ namespace
         Testing::TemporaryPresetsRoot presetsRoot;
         TarnwhelmProcessor processor;
         TarnwhelmLookAndFeel lookAndFeel;
-        PresetBrowserComponent bar { processor.parameters };
+        PresetBrowserComponent bar { processor };
         juce::StringArray hints;
         juce::Array<juce::URL> openedPages;
     };
@@ -322,7 +322,7 @@ TEST_F (PresetBar, LoadingAFileFromElsewhereKeepsItsValuesEvenWhenItsNameIsAFact
     choose (warmTape);
     editByHand (ParameterIDs::mix, 0.25f);
     const auto elsewhere = presetsRoot.getRoot().getChildFile ("Elsewhere.tarnwhelm");
-    ASSERT_TRUE (PresetManager (processor.parameters).savePresetFile (elsewhere));
+    ASSERT_TRUE (PresetManager (processor).savePresetFile (elsewhere));
 
     choose (drumBusPunch);
     bar.loadChosenFile (elsewhere);

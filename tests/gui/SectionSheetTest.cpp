@@ -72,15 +72,18 @@ namespace
             }
         }
 
-        void save (const juce::String& name)
+        /** Paints the sheet, writes it as a PNG for a look by eye and returns the picture. */
+        juce::Image save (const juce::String& name)
         {
+            const auto image = Testing::paintOver (*this, Palette::background);
             const auto file = Testing::testOutputFolder().getChildFile (name);
             file.deleteFile();
             juce::FileOutputStream stream (file);
-            ASSERT_TRUE (stream.openedOk());
-            EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (Testing::paintOver (*this, Palette::background), stream));
+            EXPECT_TRUE (stream.openedOk());
+            EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
             stream.flush();
             EXPECT_GT (file.getSize(), 1000);
+            return image;
         }
 
         TarnwhelmLookAndFeel lookAndFeel;
@@ -96,13 +99,19 @@ namespace
 TEST (SectionSheet, WritesPngsIdleWithASpectrumAndWithASoloedBand)
 {
     SectionSheet sheet;
-    sheet.save ("sections-idle.png");
+    const auto idle = sheet.save ("sections-idle.png");
+
+    for (auto* section : sheet.getChildren())
+        EXPECT_GT (Testing::countPixelsDiffering (idle, section->getBounds(), Palette::background), section->getBounds().getWidth() * 4)
+            << "an empty section at " << section->getBounds().toString();
 
     Testing::setParameter (sheet.processor, ParameterIDs::bandDrive (0), 0.65f);
     Testing::setParameter (sheet.processor, ParameterIDs::bandType (2), 5.0f);
     Testing::setParameter (sheet.processor, ParameterIDs::mix, 0.8f);
     sheet.showSpectrum();
-    sheet.save ("sections-spectrum.png");
+    const auto spectrum = sheet.save ("sections-spectrum.png");
+    const auto displayArea = sheet.display.getBounds();
+    EXPECT_GT (Testing::countPixelsChanged (idle, spectrum, displayArea), displayArea.getWidth() * 4) << "no spectrum shown";
 
     Testing::setParameter (sheet.processor, ParameterIDs::bandSolo (1), 1.0f);
     Testing::setParameter (sheet.processor, ParameterIDs::bandMute (3), 1.0f);
@@ -110,6 +119,7 @@ TEST (SectionSheet, WritesPngsIdleWithASpectrumAndWithASoloedBand)
     Testing::setParameter (sheet.processor, ParameterIDs::crossover (2), 1300.0f);
     sheet.display.updateFromProcessor (0.016f);
     sheet.display.mouseMove (Testing::mouseEventAt (sheet.display, { 20.0f + 1000.0f * std::log (55.0f) / std::log (1000.0f), 99.0f }, {}));
-    sheet.save ("sections-solo.png");
+    const auto solo = sheet.save ("sections-solo.png");
+    EXPECT_GT (Testing::countPixelsChanged (spectrum, solo, displayArea), displayArea.getWidth() * 4) << "solo and mute not shown";
 }
 }

@@ -20,7 +20,7 @@ namespace Tarnwhelm
 namespace
 {
     constexpr const char* versionText = "Tarnwhelm v1.0.5";
-    constexpr const char* buildText = "build: 5e0a9c17";
+    const juce::String buildText = juce::String ("build: ") + TarnwhelmEditor::buildIdentifier;
 
     template <typename Section>
     Section& findSection (juce::Component& parent)
@@ -168,6 +168,13 @@ TEST_F (Editor, HintsFromASectionReplaceTheVersionUntilEmpty)
 
     body.mouseExit (Testing::mouseEventAt (*tiltKnob, {}, {}));
     EXPECT_EQ (editor->getFooterText(), versionText);
+}
+
+TEST (EditorBuildIdentifier, IsEightHexadecimalCharactersOfTheCommit)
+{
+    const juce::String identifier (TarnwhelmEditor::buildIdentifier);
+    EXPECT_EQ (identifier.length(), 8);
+    EXPECT_TRUE (identifier.containsOnly ("0123456789abcdef")) << identifier;
 }
 
 TEST_F (Editor, FooterClickShowsTheBuildIdentifierForNinetyTicks)

@@ -1,3 +1,5 @@
+#include "support/ExpectedParameters.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -61,16 +63,11 @@ TEST_F (HostLoadTest, ExposesTheParametersInHostOrder)
     ASSERT_EQ (parameters.size(), 35);
     EXPECT_EQ (parameters[34], instance->getBypassParameter());
 
-    const juce::StringArray expectedNames {
-        "Input Gain", "Output Gain", "Mix", "Bypass", "Crossover 1", "Crossover 2", "Crossover 3",
-        "Band 1 Drive", "Band 1 Type", "Band 1 Output", "Band 1 Feedback", "Band 1 Solo", "Band 1 Mute",
-        "Band 2 Drive", "Band 2 Type", "Band 2 Output", "Band 2 Feedback", "Band 2 Solo", "Band 2 Mute",
-        "Band 3 Drive", "Band 3 Type", "Band 3 Output", "Band 3 Feedback", "Band 3 Solo", "Band 3 Mute",
-        "Band 4 Drive", "Band 4 Type", "Band 4 Output", "Band 4 Feedback", "Band 4 Solo", "Band 4 Mute",
-        "Tilt", "Body", "Air" };
+    const auto& expected = Tarnwhelm::Testing::getExpectedParameters();
+    ASSERT_EQ (expected.size(), 34u);
 
-    for (int i = 0; i < expectedNames.size(); ++i)
-        EXPECT_EQ (parameters[i]->getName (64), expectedNames[i]) << "parameter " << i;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (parameters[(int) i]->getName (64), expected[i].name) << "parameter " << i;
 
     EXPECT_EQ (parameters[2]->getText (parameters[2]->getDefaultValue(), 64), "100%");
 }

@@ -52,7 +52,7 @@ namespace
 
         Testing::TemporaryPresetsRoot presetsRoot;
         TarnwhelmProcessor processor;
-        PresetManager manager { processor.parameters };
+        PresetManager manager { processor };
         Testing::ParameterSnapshot before;
     };
 }

@@ -26,7 +26,7 @@ namespace
         {
             setCurrentPresetName (processor.parameters, storedName, nullptr);
             const auto file = presetsRoot.getPresetsFolder().getChildFile (fileName);
-            EXPECT_TRUE (PresetManager (processor.parameters).savePresetFile (file));
+            EXPECT_TRUE (PresetManager (processor).savePresetFile (file));
             return file;
         }
 
@@ -40,7 +40,7 @@ namespace
 
         Testing::TemporaryPresetsRoot presetsRoot;
         TarnwhelmProcessor processor;
-        PresetNavigator navigator { processor.parameters };
+        PresetNavigator navigator { processor };
     };
 }
 
@@ -239,7 +239,7 @@ TEST_F (PresetNavigation, LoadingFromElsewhereKeepsTheStoredName)
 {
     applyPreset (processor.parameters, getFactoryPresets()[4]);
     const auto elsewhere = presetsRoot.getRoot().getChildFile ("Crunch.tarnwhelm");
-    ASSERT_TRUE (PresetManager (processor.parameters).savePresetFile (elsewhere));
+    ASSERT_TRUE (PresetManager (processor).savePresetFile (elsewhere));
     const auto saved = Testing::snapshotParameters (processor);
     navigator.init();
 

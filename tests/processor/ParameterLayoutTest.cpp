@@ -1,6 +1,7 @@
 #include "processor/ParameterIDs.h"
 #include "processor/ParameterLayout.h"
 #include "processor/TarnwhelmProcessor.h"
+#include "support/ExpectedParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -8,48 +9,11 @@ namespace Tarnwhelm
 {
 namespace
 {
-struct ExpectedParameter
-{
-    juce::String id;
-    juce::String name;
-    float minimum, maximum, interval, skew, defaultValue;
-};
-
-std::vector<ExpectedParameter> expectedParameters()
-{
-    std::vector<ExpectedParameter> expected {
-        { "inputGain", "Input Gain", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f },
-        { "outputGain", "Output Gain", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f },
-        { "mix", "Mix", 0.0f, 1.0f, 0.01f, 1.0f, 1.0f },
-        { "bypass", "Bypass", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
-        { "crossover1", "Crossover 1", 20.0f, 2000.0f, 1.0f, 0.3f, 200.0f },
-        { "crossover2", "Crossover 2", 200.0f, 8000.0f, 1.0f, 0.3f, 1000.0f },
-        { "crossover3", "Crossover 3", 1000.0f, 20000.0f, 1.0f, 0.3f, 5000.0f },
-    };
-
-    for (int band = 0; band < 4; ++band)
-    {
-        const auto id = "band" + juce::String (band);
-        const auto name = "Band " + juce::String (band + 1);
-        expected.push_back ({ id + "_drive", name + " Drive", 0.0f, 1.0f, 0.01f, 1.0f, 0.0f });
-        expected.push_back ({ id + "_type", name + " Type", 0.0f, 5.0f, 1.0f, 1.0f, 0.0f });
-        expected.push_back ({ id + "_output", name + " Output", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f });
-        expected.push_back ({ id + "_feedback", name + " Feedback", 0.0f, 1.0f, 0.01f, 1.0f, 0.0f });
-        expected.push_back ({ id + "_solo", name + " Solo", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f });
-        expected.push_back ({ id + "_mute", name + " Mute", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f });
-    }
-
-    expected.push_back ({ "tilt", "Tilt", -1.0f, 1.0f, 0.01f, 1.0f, 0.0f });
-    expected.push_back ({ "body", "Body", 0.0f, 1.0f, 0.01f, 1.0f, 0.5f });
-    expected.push_back ({ "air", "Air", 0.0f, 1.0f, 0.01f, 1.0f, 0.5f });
-    return expected;
-}
-
 TEST (ParameterLayout, HasTheThirtyFourParametersInHostOrder)
 {
     TarnwhelmProcessor processor;
     const auto& parameters = processor.getParameters();
-    const auto expected = expectedParameters();
+    const auto& expected = Testing::getExpectedParameters();
     ASSERT_EQ (parameters.size(), 34);
     ASSERT_EQ (expected.size(), 34u);
 

@@ -131,7 +131,7 @@ TEST_F (RenderToolTest, LaterSettingsWinOverEarlierOnes)
     source.getStateInformation (state);
     ASSERT_TRUE (file ("host.state").replaceWithData (state.getData(), state.getSize()));
     Testing::setParameter (source, ParameterIDs::mix, 0.4f);
-    ASSERT_TRUE (PresetManager (source.parameters).savePresetFile (file ("mine.tarnwhelm")));
+    ASSERT_TRUE (PresetManager (source).savePresetFile (file ("mine.tarnwhelm")));
 
     struct Case
     {

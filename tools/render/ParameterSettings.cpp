@@ -3,6 +3,7 @@
 #include "presets/ApplyPreset.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetManager.h"
+#include "processor/HostGesture.h"
 
 #include <cmath>
 
@@ -140,13 +141,6 @@ namespace
 
         return names;
     }
-
-    void setAsHostGesture (juce::RangedAudioParameter& parameter, float value)
-    {
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
-        parameter.endChangeGesture();
-    }
 }
 
 ParameterSettings::ParameterSettings (TarnwhelmProcessor& processorToSet)
@@ -183,7 +177,7 @@ juce::Result ParameterSettings::setParameter (const juce::String& assignment)
     const auto parsed = parseValue (*parameter, text, value);
 
     if (parsed.wasOk())
-        setAsHostGesture (*parameter, value);
+        setAsHostGesture (*parameter, parameter->convertTo0to1 (value));
 
     return parsed;
 }
@@ -227,7 +221,7 @@ juce::Result ParameterSettings::loadPresetFile (const juce::File& file)
     if (! file.existsAsFile())
         return juce::Result::fail ("preset file " + file.getFullPathName() + " does not exist; check the path");
 
-    if (! PresetManager (processor.parameters).loadPresetFile (file))
+    if (! PresetManager (processor).loadPresetFile (file))
         return juce::Result::fail (file.getFullPathName() + " is not a readable Tarnwhelm preset file; save one from the plug-in's preset bar");
 
     return juce::Result::ok();

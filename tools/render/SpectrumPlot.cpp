@@ -9,21 +9,19 @@ namespace Tarnwhelm
 {
 namespace
 {
-    using Display = FrequencyDisplayComponent;
-
     void addPower (std::array<double, SpectrumAnalyser::numBins>& power, const SpectrumAnalyser::SpectrumDb& binsDb)
     {
         for (size_t bin = 0; bin < power.size(); ++bin)
             power[bin] += std::pow (10.0, 0.1 * binsDb[bin]);
     }
 
-    juce::Path curvePath (const Display::DisplayPoints& points, juce::Rectangle<float> plot)
+    juce::Path curvePath (const SpectrumScale::Points& points, juce::Rectangle<float> plot)
     {
         juce::Path path;
-        path.startNewSubPath (Display::pointX (0, plot), Display::dbToY (points[0], plot));
+        path.startNewSubPath (SpectrumScale::pointX (0, plot.getX(), plot.getWidth()), SpectrumScale::levelToY (points[0], plot.getBottom(), plot.getHeight()));
 
-        for (int point = 1; point < Display::numPoints; ++point)
-            path.lineTo (Display::pointX (point, plot), Display::dbToY (points[(size_t) point], plot));
+        for (int point = 1; point < SpectrumScale::numPoints; ++point)
+            path.lineTo (SpectrumScale::pointX (point, plot.getX(), plot.getWidth()), SpectrumScale::levelToY (points[(size_t) point], plot.getBottom(), plot.getHeight()));
 
         return path;
     }
@@ -59,14 +57,14 @@ void SpectrumPlot::addFrame()
     ++frameCount;
 }
 
-Display::DisplayPoints SpectrumPlot::averageDisplayPoints (const Power& power) const
+SpectrumScale::Points SpectrumPlot::averageDisplayPoints (const Power& power) const
 {
     SpectrumAnalyser::SpectrumDb binsDb {};
 
     for (size_t bin = 0; bin < binsDb.size(); ++bin)
         binsDb[bin] = frameCount > 0 ? (float) (10.0 * std::log10 (juce::jmax (power[bin] / frameCount, 1.0e-10))) : -100.0f;
 
-    return Display::binsToDisplayPoints (binsDb, sampleRate / SpectrumAnalyser::frameSize);
+    return SpectrumScale::binsToPoints (binsDb, sampleRate / SpectrumAnalyser::frameSize);
 }
 
 juce::Image SpectrumPlot::createImage()
@@ -85,8 +83,8 @@ juce::Image SpectrumPlot::createImage()
 
 void SpectrumPlot::paintBands (juce::Graphics& g, juce::Rectangle<float> plot) const
 {
-    const std::array<float, 5> edges { plot.getX(), Display::frequencyToX (crossovers[0], plot), Display::frequencyToX (crossovers[1], plot),
-                                       Display::frequencyToX (crossovers[2], plot), plot.getRight() };
+    const std::array<float, 5> edges { plot.getX(), SpectrumScale::frequencyToX (crossovers[0], plot.getX(), plot.getWidth()), SpectrumScale::frequencyToX (crossovers[1], plot.getX(), plot.getWidth()),
+                                       SpectrumScale::frequencyToX (crossovers[2], plot.getX(), plot.getWidth()), plot.getRight() };
 
     for (size_t band = 0; band < Palette::bandColours.size(); ++band)
     {
@@ -106,11 +104,11 @@ void SpectrumPlot::paintBands (juce::Graphics& g, juce::Rectangle<float> plot) c
 
     for (size_t crossover = 0; crossover < crossovers.size(); ++crossover)
     {
-        const auto x = std::round (Display::frequencyToX (crossovers[crossover], plot));
+        const auto x = std::round (SpectrumScale::frequencyToX (crossovers[crossover], plot.getX(), plot.getWidth()));
         g.setColour (Palette::textSecondary.withAlpha (0.4f));
         g.fillRect (juce::Rectangle<float> (x, plot.getY(), 1.0f, plot.getHeight()));
         g.setColour (Palette::textSecondary);
-        g.drawText (Display::crossoverLabelText (crossovers[crossover]), juce::Rectangle<float> (x - 38.0f, 20.0f, 76.0f, 18.0f),
+        g.drawText (SpectrumScale::frequencyLabel (crossovers[crossover]), juce::Rectangle<float> (x - 38.0f, 20.0f, 76.0f, 18.0f),
                     juce::Justification::centred);
     }
 }
@@ -121,7 +119,7 @@ void SpectrumPlot::paintGrid (juce::Graphics& g, juce::Rectangle<float> plot) co
 
     for (auto db : { 0, -24, -48, -72 })
     {
-        const auto y = std::round (Display::dbToY ((float) db, plot));
+        const auto y = std::round (SpectrumScale::levelToY ((float) db, plot.getBottom(), plot.getHeight()));
         g.setColour (Palette::textSecondary.withAlpha (0.1f));
         g.fillRect (juce::Rectangle<float> (plot.getX(), y, plot.getWidth(), 1.0f));
         g.setColour (Palette::textDisabled.withAlpha (0.7f));
@@ -135,7 +133,7 @@ void SpectrumPlot::paintGrid (juce::Graphics& g, juce::Rectangle<float> plot) co
                                                    { 1000.0f, "1k" }, { 2000.0f, "2k" }, { 5000.0f, "5k" }, { 10000.0f, "10k" }, { 20000.0f, "20k" } };
 
     for (const auto& [frequency, text] : labels)
-        g.drawText (text, juce::Rectangle<float> (Display::frequencyToX (frequency, plot) - 20.0f, plot.getBottom() + 2.0f, 40.0f, 14.0f),
+        g.drawText (text, juce::Rectangle<float> (SpectrumScale::frequencyToX (frequency, plot.getX(), plot.getWidth()) - 20.0f, plot.getBottom() + 2.0f, 40.0f, 14.0f),
                     juce::Justification::centred, false);
 }
 

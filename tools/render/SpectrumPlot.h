@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/SpectrumAnalyser.h"
-#include "gui/FrequencyDisplayComponent.h"
+#include "dsp/SpectrumScale.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -30,7 +30,7 @@ private:
     using Power = std::array<double, SpectrumAnalyser::numBins>;
 
     void addFrame();
-    FrequencyDisplayComponent::DisplayPoints averageDisplayPoints (const Power& power) const;
+    SpectrumScale::Points averageDisplayPoints (const Power& power) const;
     void paintGrid (juce::Graphics&, juce::Rectangle<float> plot) const;
     void paintBands (juce::Graphics&, juce::Rectangle<float> plot) const;
     void paintCurves (juce::Graphics&, juce::Rectangle<float> plot) const;

@@ -4,12 +4,14 @@
 
 #include <vector>
 
-namespace Tarnwhelm::Conformance
+namespace Tarnwhelm::Testing
 {
-/** What a host must see of one parameter. */
+/** What the tests expect of one parameter, written out independently of the production layout. */
 struct ExpectedParameter
 {
+    juce::String id;
     juce::String name;
+    float minimum, maximum, interval, skew, defaultValue;
     juce::String defaultText;
     /** Real-world distance between two neighbouring texts (0 for choices and switches). */
     float textPrecision;

@@ -1,4 +1,4 @@
-#include "processor/ExternalText.h"
+#include "shared/UntrustedText.h"
 
 #include <cstring>
 #include <limits>
