@@ -109,7 +109,7 @@ TarnwhelmProcessor::TarnwhelmProcessor()
 TarnwhelmProcessor::~TarnwhelmProcessor()
 {
     // A host may destroy the effect on its own thread while the plug-in's message thread runs
-    // the parameter tree's timer or the solo update on it.
+    // the parameter tree's timer or the solo poll on it.
     messageThreadHold.hold();
     stopTimer();
 

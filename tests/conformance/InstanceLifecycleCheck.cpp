@@ -4,10 +4,7 @@
 
 #include "processor/MessageThreadHold.h"
 
-#include <juce_events/juce_events.h>
-
 #include <algorithm>
-#include <thread>
 
 namespace Tarnwhelm::Conformance
 {
@@ -37,51 +34,40 @@ InstanceLifecycleCheck::InstanceLifecycleCheck (CheckReport& checkReport, const 
 void InstanceLifecycleCheck::run()
 {
     StderrCapture capture;
-    const auto timings = runLifetimesOnHostThread();
+    const auto timings = runLifetimes();
     const auto timeouts = countLinesWith (capture.finish(), MessageThreadHold::timeoutMessage);
 
     report.addInstances ((juce::int64) timings.destroyMs.size());
-    report.note (format + ": median per instance on a host thread: created in "
+    report.note (format + ": median per instance: created in "
                  + juce::String (median (timings.createMs), 2) + " ms, destroyed in "
                  + juce::String (median (timings.destroyMs), 2) + " ms");
-    report.check (format + ": " + juce::String (lifetimes) + " instances created and destroyed on a host thread, "
+    report.check (format + ": " + juce::String (lifetimes) + " instances created and destroyed one after another, "
                   "no destruction waits out its message-thread hold",
                   timings.failedCreations == 0 && timeouts == 0,
                   juce::String (timeouts) + " hold timeouts, " + juce::String (timings.failedCreations) + " creations failed");
 }
 
-InstanceLifecycleCheck::Timings InstanceLifecycleCheck::runLifetimesOnHostThread()
+InstanceLifecycleCheck::Timings InstanceLifecycleCheck::runLifetimes()
 {
     Timings timings;
-    std::atomic<bool> done { false };
 
-    std::thread hostThread ([&]
+    for (int i = 0; i < lifetimes; ++i)
     {
-        for (int i = 0; i < lifetimes; ++i)
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto instance = create();
+        timings.createMs.push_back (millisecondsSince (start));
+
+        if (instance == nullptr)
         {
-            const auto start = juce::Time::getMillisecondCounterHiRes();
-            auto instance = create();
-            timings.createMs.push_back (millisecondsSince (start));
-
-            if (instance == nullptr)
-            {
-                ++timings.failedCreations;
-                continue;
-            }
-
-            const auto destroyStart = juce::Time::getMillisecondCounterHiRes();
-            instance.reset();
-            timings.destroyMs.push_back (millisecondsSince (destroyStart));
+            ++timings.failedCreations;
+            continue;
         }
 
-        done = true;
-    });
+        const auto destroyStart = juce::Time::getMillisecondCounterHiRes();
+        instance.reset();
+        timings.destroyMs.push_back (millisecondsSince (destroyStart));
+    }
 
-    // The host's own message loop keeps running, as in a host's UI.
-    while (! done)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-
-    hostThread.join();
     return timings;
 }
 

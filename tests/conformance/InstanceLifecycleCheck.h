@@ -7,9 +7,12 @@
 
 namespace Tarnwhelm::Conformance
 {
-/** Creates and destroys instances one after another on a host thread that is not the message
-    thread, as hosts do when they scan or close a project, while the message loop keeps
-    running. Destroying one must never wait for the effect's message thread to time out. */
+/** Creates and destroys instances one after another, as hosts do when they scan or close a
+    project, on this host's thread: in a Linux VST3 or an LV2 the effect runs its own message
+    thread, so that is never the effect's message thread. (JUCE's VST3 hosting moves creation
+    and destruction to the host's message thread whatever thread asks, and races its own timer
+    when asked from another one: the host's message thread is that thread here.) Destroying an
+    instance must never wait for the effect's message thread to time out. */
 class InstanceLifecycleCheck
 {
 public:
@@ -29,7 +32,7 @@ private:
         int failedCreations = 0;
     };
 
-    Timings runLifetimesOnHostThread();
+    Timings runLifetimes();
     static double median (std::vector<double> values);
 
     CheckReport& report;
