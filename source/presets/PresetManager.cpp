@@ -1,6 +1,7 @@
 #include "presets/PresetManager.h"
 
 #include "processor/ExternalText.h"
+#include "processor/OversamplingSetting.h"
 #include "processor/TarnwhelmProcessor.h"
 
 namespace Tarnwhelm
@@ -23,7 +24,11 @@ std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml()
     root->setAttribute (versionAttribute, fileFormatVersion);
 
     if (auto parametersElement = apvts.copyState().createXml())
+    {
+        // How the effect is computed belongs to the project, not to the sound a preset keeps.
+        parametersElement->removeAttribute (oversamplingProperty.toString());
         root->addChildElement (parametersElement.release());
+    }
 
     return root;
 }

@@ -15,6 +15,7 @@ namespace Tarnwhelm
     published for the editor. */
 class TarnwhelmProcessor : public juce::AudioProcessor,
                            public juce::AudioProcessorValueTreeState::Listener,
+                           public juce::ValueTree::Listener,
                            public juce::AsyncUpdater
 {
 public:
@@ -59,6 +60,14 @@ public:
     /** Replaces the parameter tree with one read from XML (host state or a preset file):
         missing or unusable values keep the current ones, and the undo history is cleared. */
     void restoreParameterTree (const juce::XmlElement& xml);
+
+    /** 1 (Off), 2, 4 or 8; any other value changes nothing. Not an undo step: the host only
+        learns that the state changed, and the latency follows. */
+    void setOversampling (int factor);
+    int getOversampling() const noexcept  { return oversamplingFactor.load (std::memory_order_relaxed); }
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
 
 private:
     // First member, so it is destroyed last: see the destructor.
@@ -105,6 +114,8 @@ private:
     void readParametersIntoEngine();
     void publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples);
     bool isSoloOn (int band) const;
+    void replaceParameterTree (const juce::XmlElement& xml, int oversamplingToKeep);
+    void takeOversamplingFromTree();
 
     MultibandEngine engine;
     double currentSampleRate = 48000.0;
@@ -112,6 +123,7 @@ private:
 
     std::atomic<int> pendingSoloBand { -1 };
     std::atomic<bool> enforcingSolo { false };
+    std::atomic<int> oversamplingFactor { 1 };
 
     // The host saves and restores state on its own thread, while a plug-in's own message thread
     // (Linux VST3 before the host lends its run loop) applies the solo rule: whatever touches
