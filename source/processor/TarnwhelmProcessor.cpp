@@ -396,6 +396,7 @@ void TarnwhelmProcessor::replaceParameterTree (const juce::XmlElement& xml, int 
         restored.setProperty (oversamplingProperty, oversamplingToKeep, nullptr);
 
     const juce::ScopedLock lock (treeLock);
+    const juce::ScopedValueSetter<bool> replacing (replacingTree, true);
     parameters.replaceState (restored);
 }
 
@@ -419,8 +420,8 @@ void TarnwhelmProcessor::valueTreeRedirected (juce::ValueTree&)
     takeOversamplingFromTree();
 }
 
-// The audio thread reads the choice from an atomic; the host hears of the new latency and that
-// the project has changed.
+// The audio thread reads the choice from an atomic; the host hears of the new latency and, unless
+// it is the one restoring the state, that the project has changed.
 void TarnwhelmProcessor::takeOversamplingFromTree()
 {
     const auto factor = readOversamplingFactor (parameters.state.getProperty (oversamplingProperty)).value_or (1);
@@ -429,7 +430,9 @@ void TarnwhelmProcessor::takeOversamplingFromTree()
         return;
 
     setLatencySamples (Oversampler::latencyFor (factor));
-    updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+
+    if (! replacingTree)
+        updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
 }
 
 bool TarnwhelmProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

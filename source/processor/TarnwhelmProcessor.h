@@ -124,6 +124,7 @@ private:
     std::atomic<int> pendingSoloBand { -1 };
     std::atomic<bool> enforcingSolo { false };
     std::atomic<int> oversamplingFactor { 1 };
+    bool replacingTree = false;
 
     // The host saves and restores state on its own thread, while a plug-in's own message thread
     // (Linux VST3 before the host lends its run loop) applies the solo rule: whatever touches
