@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace Tarnwhelm
 {
@@ -182,8 +183,10 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
         finishSteady<1> (bandChannels, channels, peaks, numBandChannels, start, numSamples);
 }
 
-// Both channels of a loop share one register, lane c for channel c. The bands steady together
-// share one rate, so their loops have the same length.
+// Both channels of a loop share one register, lane c for channel c. A loop of two or more
+// samples (when oversampled) feeds sample i + 1 from before sample i, so two samples share the
+// register, lanes 2 and 3 for the second. The bands steady together share one rate, so their
+// loops have the same length.
 template <int numChannels, bool oneSampleLoop>
 void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept
 {
@@ -199,20 +202,51 @@ void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, 
     const auto& firstBand = *loops[0].band;
     int position = 0;
 
-    for (int i = start; i < numSamples; ++i)
+    const auto runLoops = [&] (int i, auto pairOfSamples)
     {
+        constexpr bool paired = decltype (pairOfSamples)::value;
+
         for (int j = 0; j < numLoops; ++j)
         {
             const auto& loop = loops[j];
-            auto& fedBack = lines[(size_t) j][oneSampleLoop ? 0 : (size_t) position];
-            const Float4 x { loop.channels[0][i], numChannels == 2 ? loop.channels[1][i] : 0.0f, 0.0f, 0.0f };
+            auto& line = lines[(size_t) j];
+            auto& first = line[oneSampleLoop ? 0 : (size_t) position];
+            auto& second = line[paired ? (size_t) position + 1 : 0];
+            const auto sampleOf = [&loop] (int channel, int at) { return channel < numChannels ? loop.channels[channel][at] : 0.0f; };
+            const Float4 x { sampleOf (0, i), sampleOf (1, i), paired ? sampleOf (0, i + 1) : 0.0f, paired ? sampleOf (1, i + 1) : 0.0f };
+            const Float4 fedBack { first[0], first[1], paired ? second[0] : 0.0f, paired ? second[1] : 0.0f };
             const auto w = x + loop.feedbackAmount * fedBack;
             const auto y = loop.curve.shape (w);
-            fedBack = clamp4 (loop.curve.feedsBackInput() ? w : y / loop.curve.compensation, limit);
+            const auto next = clamp4 (loop.curve.feedsBackInput() ? w : y / loop.curve.compensation, limit);
+            first = Float4 { next[0], next[1], 0.0f, 0.0f };
+
+            if constexpr (paired)
+                second = Float4 { next[2], next[3], 0.0f, 0.0f };
 
             for (int channel = 0; channel < numChannels; ++channel)
+            {
                 loop.channels[channel][i] = y[channel];
+
+                if constexpr (paired)
+                    loop.channels[channel][i + 1] = y[2 + channel];
+            }
         }
+    };
+
+    auto i = start;
+
+    if constexpr (! oneSampleLoop)
+    {
+        for (; i + 2 <= numSamples; i += 2)
+        {
+            runLoops (i, std::true_type {});
+            position = firstBand.nextInLine (firstBand.nextInLine (position));
+        }
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        runLoops (i, std::false_type {});
 
         if constexpr (! oneSampleLoop)
             position = firstBand.nextInLine (position);

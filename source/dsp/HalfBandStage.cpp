@@ -25,7 +25,7 @@ namespace
 
     /** The nonzero taps beside the centre of a Kaiser-windowed half-band sinc, from the outermost
         inwards, scaled so that each of the two polyphase branches sums to exactly 1. */
-    std::array<float, HalfBandStage::maxTapPairs> designTaps (int numPairs) noexcept
+    std::array<Float4, HalfBandStage::maxTapPairs> designTaps (int numPairs) noexcept
     {
         constexpr double pi = 3.14159265358979323846;
         const auto halfLength = 2.0 * numPairs;
@@ -41,10 +41,10 @@ namespace
             sum += 2.0 * taps[(size_t) k];
         }
 
-        std::array<float, HalfBandStage::maxTapPairs> scaled {};
+        std::array<Float4, HalfBandStage::maxTapPairs> scaled {};
 
         for (int k = 0; k < numPairs; ++k)
-            scaled[(size_t) k] = (float) (taps[(size_t) k] / sum);
+            scaled[(size_t) k] = broadcast ((float) (taps[(size_t) k] / sum));
 
         return scaled;
     }

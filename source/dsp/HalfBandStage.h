@@ -46,7 +46,7 @@ private:
 
     Float4 symmetricSum (const Float4* window) const noexcept;
 
-    std::array<float, maxTapPairs> coefficients {};
+    std::array<Float4, maxTapPairs> coefficients {};
     int numPairs = 0;
     History evenHistory, oddHistory;
 };

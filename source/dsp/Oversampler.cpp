@@ -9,7 +9,7 @@ namespace
     // The first stage decides what folds back into the audio band: flat to 20 kHz at 44.1 kHz,
     // about -100 dB from 24.1 kHz on, so nothing folds below 20 kHz. The later stages only have
     // to keep their images out of what the stages below them pass, which takes far fewer taps.
-    constexpr std::array<int, 3> tapPairsOfStage { 35, 7, 5 };
+    constexpr std::array<int, 3> tapPairsOfStage { 24, 7, 5 };
 }
 
 int Oversampler::numStagesFor (int factor) noexcept

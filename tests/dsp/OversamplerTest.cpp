@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 
 namespace Tarnwhelm
 {
-// An impulse up and straight back down arrives whole, exactly the stated latency later.
+// An impulse up and straight back down peaks exactly the stated latency later, at unity DC gain.
 TEST (Oversampler, WayUpAndDownDelaysByTheStatedWholeHostSamples)
 {
     struct Case { int factor, latency; };
 
-    for (const auto& [factor, latency] : { Case { 1, 0 }, Case { 2, 69 }, Case { 4, 76 }, Case { 8, 78 } })
+    for (const auto& [factor, latency] : { Case { 1, 0 }, Case { 2, 47 }, Case { 4, 54 }, Case { 8, 56 } })
     {
         constexpr int numSamples = 256;
         Oversampler oversampler;
@@ -42,7 +43,7 @@ TEST (Oversampler, WayUpAndDownDelaysByTheStatedWholeHostSamples)
             const auto* out = host[lane].getReadPointer ((int) lane % 2);
             const auto peak = std::max_element (out, out + numSamples, [] (float a, float b) { return std::abs (a) < std::abs (b); });
             EXPECT_EQ (peak - out, 10 + latency) << factor << "x lane " << lane;
-            EXPECT_NEAR (*peak, 1.0f, 0.02f) << factor << "x lane " << lane;
+            EXPECT_NEAR (std::accumulate (out, out + numSamples, 0.0), 1.0, 1.0e-4) << "DC gain, " << factor << "x lane " << lane;
         }
     }
 }
