@@ -6,9 +6,11 @@ namespace Tarnwhelm
 {
 namespace
 {
-    // The first stage decides what folds back into the audio band: flat to 20 kHz at 44.1 kHz,
-    // about -100 dB from 24.1 kHz on, so nothing folds below 20 kHz. The later stages only have
-    // to keep their images out of what the stages below them pass, which takes far fewer taps.
+    // The first stage decides what folds back into the audio band. With 95 taps it is flat to
+    // about 19 kHz at 44.1 kHz and about -100 dB from 25 kHz on: what folds below 19 kHz is gone,
+    // and harmonics just above the band still lose 70 dB or more (fewer taps let audible
+    // aliasing through, more only cost CPU). The later stages only have to keep their images out
+    // of what the stages below them pass, which takes far fewer taps.
     constexpr std::array<int, 3> tapPairsOfStage { 24, 7, 5 };
 }
 
