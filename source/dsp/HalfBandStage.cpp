@@ -87,15 +87,26 @@ bool HalfBandStage::hasZeroState() const noexcept
 }
 
 // window holds 2 numPairs samples, oldest first; tap pair k weighs the k-th from either end.
+// Four running sums, so that each addition need not wait for the one before it.
 Float4 HalfBandStage::symmetricSum (const Float4* window) const noexcept
 {
     const auto last = 2 * numPairs - 1;
-    Float4 sum {};
+    const auto term = [this, window, last] (int k) { return coefficients[(size_t) k] * (window[k] + window[last - k]); };
+    Float4 sum0 {}, sum1 {}, sum2 {}, sum3 {};
+    int k = 0;
 
-    for (int k = 0; k < numPairs; ++k)
-        sum += coefficients[(size_t) k] * (window[k] + window[last - k]);
+    for (; k + 4 <= numPairs; k += 4)
+    {
+        sum0 += term (k);
+        sum1 += term (k + 1);
+        sum2 += term (k + 2);
+        sum3 += term (k + 3);
+    }
 
-    return sum;
+    for (; k < numPairs; ++k)
+        sum0 += term (k);
+
+    return (sum0 + sum1) + (sum2 + sum3);
 }
 
 // The even outputs are the filtered input; the odd ones fall on the centre tap alone, which
