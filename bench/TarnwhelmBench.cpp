@@ -149,17 +149,25 @@ namespace
         set (processor, ParameterIDs::bandType (1), (float) type);
     }
 
+    void moveCrossovers (TarnwhelmProcessor& processor, int block)
+    {
+        set (processor, ParameterIDs::crossover1, 150.0f + 50.0f * (float) (block % 5));
+        set (processor, ParameterIDs::crossover2, 1000.0f + 100.0f * (float) (block % 7));
+        set (processor, ParameterIDs::crossover3, 5000.0f + 300.0f * (float) (block % 3));
+    }
+
     std::vector<Setting> settings()
     {
         std::vector<Setting> list {
             { "defaults", [] (auto&) {}, nullptr },
-            { "heavy", heavy, [] (TarnwhelmProcessor& p, int block)
-              {
-                  set (p, ParameterIDs::crossover1, 150.0f + 50.0f * (float) (block % 5));
-                  set (p, ParameterIDs::crossover2, 1000.0f + 100.0f * (float) (block % 7));
-                  set (p, ParameterIDs::crossover3, 5000.0f + 300.0f * (float) (block % 3));
-              } },
+            { "heavy", heavy, moveCrossovers },
         };
+
+        for (const auto factor : { 2, 4, 8 })
+        {
+            const auto oversampledHeavy = [factor] (TarnwhelmProcessor& p) { heavy (p); p.setOversampling (factor); };
+            list.push_back ({ "heavy " + std::to_string (factor) + "x", oversampledHeavy, moveCrossovers });
+        }
 
         const auto names = saturationTypeNames();
 
@@ -195,6 +203,7 @@ int main (int argc, char** argv)
     std::printf ("%-22s %12s %12s %10s %10s\n", "setting", "ns/sample", "realtime x", "/ LSP", "/ Calf");
 
     const std::string only = argc > 1 ? argv[1] : "";
+    double heavyNs = 0.0;
 
     for (const auto& setting : settings())
     {
@@ -205,6 +214,12 @@ int main (int argc, char** argv)
         const auto ratio = [ns] (double peerNs) { return peerNs > 0.0 ? juce::String (ns / peerNs, 3) : juce::String ("-"); };
         std::printf ("%-22s %12.2f %12.1f %10s %10s\n", setting.name.c_str(), ns, realtime (ns),
                      ratio (lspNs).toRawUTF8(), ratio (calfNs).toRawUTF8());
+
+        // The oversampled rows are judged by what they cost over the same setting at the host rate.
+        if (setting.name == "heavy")
+            heavyNs = ns;
+        else if (setting.name.rfind ("heavy ", 0) == 0 && heavyNs > 0.0)
+            std::printf ("%-22s %12.2f x heavy\n", (setting.name + " cost").c_str(), ns / heavyNs);
     }
 
     if (lspNs > 0.0)

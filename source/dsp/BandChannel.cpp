@@ -4,13 +4,16 @@
 #include "dsp/LevelMath.h"
 #include "dsp/SaturationCurves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace Tarnwhelm
 {
-void BandChannel::prepare (double sampleRate) noexcept
+void BandChannel::prepare (double sampleRate, int newFeedbackDelay) noexcept
 {
+    feedbackDelay = std::clamp (newFeedbackDelay, 1, maxFeedbackDelay);
     const auto rampLength = (int) std::floor (0.01 * sampleRate);
 
     for (auto* smoother : { &driveSmoother, &feedbackSmoother, &bandGainSmoother })
@@ -26,7 +29,30 @@ void BandChannel::reset() noexcept
 {
     bandStarted = false;
     feedbackMemory = {};
+    laterFeedbackMemory = {};
     bandDcBlocker.reset();
+}
+
+BandChannel::FeedbackLine BandChannel::loadFeedbackLine() const noexcept
+{
+    FeedbackLine line {};
+    line[0] = Float4 { feedbackMemory[0], feedbackMemory[1], 0.0f, 0.0f };
+
+    for (int k = 1; k < feedbackDelay; ++k)
+    {
+        const auto& later = laterFeedbackMemory[(size_t) k - 1];
+        line[(size_t) k] = Float4 { later[0], later[1], 0.0f, 0.0f };
+    }
+
+    return line;
+}
+
+void BandChannel::storeFeedbackLine (const FeedbackLine& line, int next) noexcept
+{
+    feedbackMemory = { line[(size_t) next][0], line[(size_t) next][1] };
+
+    for (int k = 1, position = nextInLine (next); k < feedbackDelay; ++k, position = nextInLine (position))
+        laterFeedbackMemory[(size_t) k - 1] = { line[(size_t) position][0], line[(size_t) position][1] };
 }
 
 void BandChannel::start (const BandParameters& parameters, float targetGain) noexcept
@@ -43,12 +69,11 @@ bool BandChannel::isRamping() const noexcept
 }
 
 template <bool feedsBackInput, typename Shape>
-float BandChannel::processSample (int channel, float x, const Frame& frame, Shape&& shape) noexcept
+float BandChannel::processSample (int channel, float x, const Frame& frame, Shape&& shape, Float4& memory) noexcept
 {
-    auto& memory = feedbackMemory[(size_t) channel];
-    const auto w = x + frame.feedbackAmount * memory;
+    const auto w = x + frame.feedbackAmount * memory[channel];
     const auto y = shape (w);
-    memory = std::clamp (feedsBackInput ? w : y / frame.compensation, -limit, limit);
+    memory[channel] = std::clamp (feedsBackInput ? w : y / frame.compensation, -limit, limit);
     const auto z = bandDcBlocker.process (channel, y);
     return std::clamp (z * frame.gain, -limit, limit);
 }
@@ -69,7 +94,9 @@ void BandChannel::takeValues (const BandParameters& parameters) noexcept
 bool BandChannel::isQuiet (const BandParameters& parameters) noexcept
 {
     takeValues (parameters);
-    return ! isRamping() && feedbackMemory[0] == 0.0f && feedbackMemory[1] == 0.0f && bandDcBlocker.hasZeroState();
+    const auto line = loadFeedbackLine();
+    const auto lineIsZero = std::all_of (line.begin(), line.end(), [] (Float4 v) { return v[0] == 0.0f && v[1] == 0.0f; });
+    return ! isRamping() && lineIsZero && bandDcBlocker.hasZeroState();
 }
 
 int BandChannel::processRamp (const BandParameters& parameters, float* const* channels, int numChannels, int numSamples, float& peak) noexcept
@@ -77,9 +104,10 @@ int BandChannel::processRamp (const BandParameters& parameters, float* const* ch
     takeValues (parameters);
     const auto type = parameters.type;
     const auto feedsBackInput = type == (int) SaturationType::digital;
-    int i = 0;
+    auto line = loadFeedbackLine();
+    int i = 0, position = 0;
 
-    for (; i < numSamples && isRamping(); ++i)
+    for (; i < numSamples && isRamping(); ++i, position = nextInLine (position))
     {
         const auto drive = driveSmoother.getNextValue();
         const Frame frame { 0.8f * feedbackSmoother.getNextValue(), bandGainSmoother.getNextValue(), curveGain (type, drive) };
@@ -88,12 +116,14 @@ int BandChannel::processRamp (const BandParameters& parameters, float* const* ch
         for (int channel = 0; channel < numChannels; ++channel)
         {
             auto& sample = channels[channel][i];
-            sample = feedsBackInput ? processSample<true> (channel, sample, frame, shape)
-                                    : processSample<false> (channel, sample, frame, shape);
+            auto& memory = line[(size_t) position];
+            sample = feedsBackInput ? processSample<true> (channel, sample, frame, shape, memory)
+                                    : processSample<false> (channel, sample, frame, shape, memory);
             peak = std::max (peak, std::abs (sample));
         }
     }
 
+    storeFeedbackLine (line, position);
     return i;
 }
 
@@ -102,7 +132,7 @@ struct BandChannel::SteadyLoop
     SteadyCurve curve;
     float feedbackAmount = 0.0f;
     float* const* channels = nullptr;
-    std::array<float, 2>* memory = nullptr;
+    BandChannel* band = nullptr;
 };
 
 // Drive, feedback and gain hold still: the curves' constants are computed once for the block.
@@ -124,15 +154,19 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
         const auto feedbackAmount = 0.8f * band.feedbackSmoother.getTargetValue();
 
         if (feedbackAmount != 0.0f)
-            loops[(size_t) numLoops++] = { curve, feedbackAmount, channels[b], &band.feedbackMemory };
+            loops[(size_t) numLoops++] = { curve, feedbackAmount, channels[b], &band };
         else
             band.shapeWithoutFeedback (curve, channels[b], numChannels, start, numSamples);
     }
 
+    const auto oneSampleLoop = bandChannels[0]->feedbackDelay == 1;
+
     if (numChannels >= 2)
-        runFeedbackLoops<2> (loops.data(), numLoops, start, numSamples);
+        oneSampleLoop ? runFeedbackLoops<2, true> (loops.data(), numLoops, start, numSamples)
+                      : runFeedbackLoops<2, false> (loops.data(), numLoops, start, numSamples);
     else
-        runFeedbackLoops<1> (loops.data(), numLoops, start, numSamples);
+        oneSampleLoop ? runFeedbackLoops<1, true> (loops.data(), numLoops, start, numSamples)
+                      : runFeedbackLoops<1, false> (loops.data(), numLoops, start, numSamples);
 
     if (numChannels >= 2)
         finishSteady<2> (bandChannels, channels, peaks, numBandChannels, start, numSamples);
@@ -140,38 +174,77 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
         finishSteady<1> (bandChannels, channels, peaks, numBandChannels, start, numSamples);
 }
 
-// Both channels of a loop share one register, lane c for channel c.
-template <int numChannels>
+// Both channels of a loop share one register, lane c for channel c. A loop of two or more
+// samples (when oversampled) feeds sample i + 1 from before sample i, so two samples share the
+// register, lanes 2 and 3 for the second. The bands steady together share one rate, so their
+// loops have the same length.
+template <int numChannels, bool oneSampleLoop>
 void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept
 {
     if (numLoops == 0)
         return;
 
     // Local copies of the memories, so that no store to a sample can alias them.
-    std::array<Float4, maxBandChannels> memory {};
+    std::array<FeedbackLine, maxBandChannels> lines;
 
     for (int j = 0; j < numLoops; ++j)
-        memory[(size_t) j] = Float4 { (*loops[j].memory)[0], (*loops[j].memory)[1], 0.0f, 0.0f };
+        lines[(size_t) j] = loops[j].band->loadFeedbackLine();
 
-    for (int i = start; i < numSamples; ++i)
+    const auto& firstBand = *loops[0].band;
+    int position = 0;
+
+    const auto runLoops = [&] (int i, auto pairOfSamples)
     {
+        constexpr bool paired = decltype (pairOfSamples)::value;
+
         for (int j = 0; j < numLoops; ++j)
         {
             const auto& loop = loops[j];
-            auto& fedBack = memory[(size_t) j];
-            const Float4 x { loop.channels[0][i], numChannels == 2 ? loop.channels[1][i] : 0.0f, 0.0f, 0.0f };
+            auto& line = lines[(size_t) j];
+            auto& first = line[oneSampleLoop ? 0 : (size_t) position];
+            auto& second = line[paired ? (size_t) position + 1 : 0];
+            const auto sampleOf = [&loop] (int channel, int at) { return channel < numChannels ? loop.channels[channel][at] : 0.0f; };
+            const Float4 x { sampleOf (0, i), sampleOf (1, i), paired ? sampleOf (0, i + 1) : 0.0f, paired ? sampleOf (1, i + 1) : 0.0f };
+            const Float4 fedBack { first[0], first[1], paired ? second[0] : 0.0f, paired ? second[1] : 0.0f };
             const auto w = x + loop.feedbackAmount * fedBack;
             const auto y = loop.curve.shape (w);
-            fedBack = clamp4 (loop.curve.feedsBackInput() ? w : y / loop.curve.compensation, limit);
+            const auto next = clamp4 (loop.curve.feedsBackInput() ? w : y / loop.curve.compensation, limit);
+            first = Float4 { next[0], next[1], 0.0f, 0.0f };
+
+            if constexpr (paired)
+                second = Float4 { next[2], next[3], 0.0f, 0.0f };
 
             for (int channel = 0; channel < numChannels; ++channel)
+            {
                 loop.channels[channel][i] = y[channel];
+
+                if constexpr (paired)
+                    loop.channels[channel][i + 1] = y[2 + channel];
+            }
+        }
+    };
+
+    auto i = start;
+
+    if constexpr (! oneSampleLoop)
+    {
+        for (; i + 2 <= numSamples; i += 2)
+        {
+            runLoops (i, std::true_type {});
+            position = firstBand.nextInLine (firstBand.nextInLine (position));
         }
     }
 
+    for (; i < numSamples; ++i)
+    {
+        runLoops (i, std::false_type {});
+
+        if constexpr (! oneSampleLoop)
+            position = firstBand.nextInLine (position);
+    }
+
     for (int j = 0; j < numLoops; ++j)
-        for (int channel = 0; channel < numChannels; ++channel)
-            (*loops[j].memory)[(size_t) channel] = memory[(size_t) j][channel];
+        loops[j].band->storeFeedbackLine (lines[(size_t) j], position);
 }
 
 namespace
@@ -189,16 +262,18 @@ namespace
     }
 }
 
-// Without feedback w is the band sample itself (the memory adds zero), and only the last
-// sample's memory is left standing. Four samples share a register.
+// Without feedback w is the band sample itself (the memory adds zero), and only the memory of
+// the loop's last samples is left standing. Four samples share a register.
 void BandChannel::shapeWithoutFeedback (const SteadyCurve& curve, float* const* channels, int numChannels, int start, int numSamples) noexcept
 {
-    const auto last = numSamples - 1;
+    auto line = loadFeedbackLine();
+    const auto firstKept = std::max (start, numSamples - feedbackDelay);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
         auto* samples = channels[channel];
-        const auto lastInput = samples[last];
+        std::array<float, maxFeedbackDelay> keptInputs {};
+        std::copy (samples + firstKept, samples + numSamples, keptInputs.begin());
 
         if (! curve.isPassThrough())
         {
@@ -220,9 +295,14 @@ void BandChannel::shapeWithoutFeedback (const SteadyCurve& curve, float* const* 
             });
         }
 
-        const auto fedBack = curve.feedsBackInput() ? lastInput : samples[last] / curve.compensation;
-        feedbackMemory[(size_t) channel] = std::clamp (fedBack, -limit, limit);
+        for (int i = firstKept; i < numSamples; ++i)
+        {
+            const auto fedBack = curve.feedsBackInput() ? keptInputs[(size_t) (i - firstKept)] : samples[i] / curve.compensation;
+            line[(size_t) ((i - start) % feedbackDelay)][channel] = std::clamp (fedBack, -limit, limit);
+        }
     }
+
+    storeFeedbackLine (line, (numSamples - start) % feedbackDelay);
 }
 
 // DC blocking, gain, limits and peak of the bands side by side, one band per lane.
@@ -289,8 +369,13 @@ void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* 
 
 void BandChannel::clearNonFiniteState() noexcept
 {
-    if (! std::isfinite (feedbackMemory[0]) || ! std::isfinite (feedbackMemory[1]))
+    const auto line = loadFeedbackLine();
+
+    if (! std::all_of (line.begin(), line.end(), [] (Float4 v) { return std::isfinite (v[0]) && std::isfinite (v[1]); }))
+    {
         feedbackMemory = {};
+        laterFeedbackMemory = {};
+    }
 
     if (! bandDcBlocker.hasFiniteState())
         bandDcBlocker.reset();

@@ -3,6 +3,7 @@
 #include "dsp/BandLayout.h"
 #include "dsp/BandParameters.h"
 #include "dsp/DcBlocker.h"
+#include "dsp/Float4.h"
 #include "dsp/SaturationCurves.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -19,8 +20,11 @@ class BandChannel
 public:
     static constexpr float limit = 4.0f;
     static constexpr int maxBandChannels = BandLayout::numBands;
+    static constexpr int maxFeedbackDelay = 8;
 
-    void prepare (double sampleRate) noexcept;
+    /** sampleRate is the rate the band runs at; feedbackDelay (1 to maxFeedbackDelay) is how
+        many samples the feedback loop takes, so that it spans one host sample when oversampled. */
+    void prepare (double sampleRate, int feedbackDelay = 1) noexcept;
     void reset() noexcept;
 
     /** Takes the block's values and processes the samples while any of them glides; returns how
@@ -40,7 +44,10 @@ public:
     /** Clears the feedback memory and DC blocker if they hold a non-finite value. */
     void clearNonFiniteState() noexcept;
 
+    /** What the next sample feeds back, per channel; with a longer loop, the values after it
+        in order. */
     std::array<float, 2> feedbackMemory {};
+    std::array<std::array<float, 2>, maxFeedbackDelay - 1> laterFeedbackMemory {};
     juce::SmoothedValue<float> driveSmoother { 0.0f };
     juce::SmoothedValue<float> feedbackSmoother { 0.0f };
     juce::SmoothedValue<float> bandGainSmoother { 0.0f };
@@ -55,14 +62,20 @@ private:
 
     struct SteadyLoop;
 
+    /** The loop's memory as a ring, lane c for channel c, from what is fed back next. */
+    using FeedbackLine = std::array<Float4, maxFeedbackDelay>;
+    FeedbackLine loadFeedbackLine() const noexcept;
+    void storeFeedbackLine (const FeedbackLine& line, int next) noexcept;
+    int nextInLine (int position) const noexcept  { return position + 1 == feedbackDelay ? 0 : position + 1; }
+
     void takeValues (const BandParameters& parameters) noexcept;
     void start (const BandParameters& parameters, float targetGain) noexcept;
     bool isRamping() const noexcept;
 
     template <bool feedsBackInput, typename Shape>
-    float processSample (int channel, float x, const Frame& frame, Shape&& shape) noexcept;
+    float processSample (int channel, float x, const Frame& frame, Shape&& shape, Float4& memory) noexcept;
 
-    template <int numChannels>
+    template <int numChannels, bool oneSampleLoop>
     static void runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept;
 
     void shapeWithoutFeedback (const SteadyCurve& curve, float* const* channels, int numChannels, int start, int numSamples) noexcept;
@@ -70,5 +83,7 @@ private:
     template <int numChannels>
     static void finishSteady (BandChannel* const* bandChannels, float* const* const* channels, float* peaks,
                               int numBandChannels, int start, int numSamples) noexcept;
+
+    int feedbackDelay = 1;
 };
 }

@@ -54,11 +54,17 @@ void MultibandEngine::prepare (double newSampleRate, int blockSize)
     if (gainRamp.size() < (size_t) numSamples)
         gainRamp.resize ((size_t) numSamples);
 
-    for (auto& band : bandChannels)
-        band.prepare (sampleRate);
+    oversampler.prepare (numSamples);
+
+    for (auto& buffer : oversampledBuffers)
+        ensureSize (buffer, 2, Oversampler::maxFactor * numSamples);
+
+    dryDelay.prepare (Oversampler::latencyFor (Oversampler::maxFactor));
+    switchStep = 1.0f / std::max (1.0f, (float) std::floor (0.005 * sampleRate));
+    switchGain = 1.0f;
 
     dryDcBlocker.prepare (sampleRate);
-    reset();
+    switchOversampling();
 }
 
 void MultibandEngine::reset() noexcept
@@ -66,6 +72,8 @@ void MultibandEngine::reset() noexcept
     for (auto& band : bandChannels)
         band.reset();
 
+    oversampler.reset();
+    dryDelay.reset();
     bandActivity.fill (0.0f);
     bandPeak.fill (0.0f);
     dryDcBlocker.reset();
@@ -80,8 +88,24 @@ void MultibandEngine::updateCrossover() noexcept
     crossover.setFrequencies (crossoverFrequency);
 }
 
+// The bands take the new rate with fresh memories; the filters and the dry delay start empty.
+void MultibandEngine::switchOversampling() noexcept
+{
+    oversampler.setFactor (requestedFactor);
+    const auto factor = oversampler.getFactor();
+
+    for (auto& band : bandChannels)
+        band.prepare (sampleRate * factor, factor);
+
+    dryDelay.setDelay (Oversampler::latencyFor (factor));
+    reset();
+}
+
 void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
 {
+    if (requestedFactor != oversampler.getFactor() && (bypassed || ! started || switchGain <= 0.0f))
+        switchOversampling();
+
     if (bypassed)
         return;
 
@@ -118,7 +142,28 @@ void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     tone.process (buffer, numChannels, numSamples);
     applyMix (buffer, numChannels, numSamples);
     applyGain (outputGainSmoother, outputGainDb, buffer, numChannels, numSamples);
+    applySwitchFade (buffer, numChannels, numSamples);
     clearNonFiniteState();
+}
+
+// Towards silence while a switch waits, back up once it is done; the switch itself happens at
+// the start of the block after the fade reaches zero.
+void MultibandEngine::applySwitchFade (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    if (! isSwitching())
+        return;
+
+    const auto step = requestedFactor != oversampler.getFactor() ? -switchStep : switchStep;
+    auto* ramp = gainRamp.data();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        switchGain = std::clamp (switchGain + step, 0.0f, 1.0f);
+        ramp[i] = switchGain;
+    }
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), ramp, numSamples);
 }
 
 // Every curve maps 0 to 0, so with all memories at zero and no value gliding, every stage of a
@@ -138,7 +183,9 @@ bool MultibandEngine::isSilentWithQuietState (const juce::AudioBuffer<float>& bu
     for (size_t k = 0; k < bandChannels.size(); ++k)
         bandsQuiet = bandChannels[k].isQuiet (bands[k]) && bandsQuiet;
 
-    return bandsQuiet && ! mixSmoother.isSmoothing() && tone.isQuiet() && crossover.hasZeroState() && dryDcBlocker.hasZeroState();
+    const auto oversamplingQuiet = oversampler.getFactor() == 1 || (oversampler.hasZeroState() && dryDelay.hasZeroState());
+    return bandsQuiet && ! mixSmoother.isSmoothing() && tone.isQuiet() && crossover.hasZeroState() && dryDcBlocker.hasZeroState()
+        && oversamplingQuiet && ! isSwitching();
 }
 
 // The gains still glide towards their targets, as they would have over the block.
@@ -198,20 +245,61 @@ void MultibandEngine::buildDryPath (int numChannels, int numSamples) noexcept
             juce::FloatVectorOperations::add (dry, bandBuffers[band].getReadPointer (channel), numSamples);
 
         dryDcBlocker.processInPlace (channel, dry, numSamples);
+        dryDelay.process (channel, dry, numSamples);
     }
 }
 
 void MultibandEngine::processBands (int numChannels, int numSamples) noexcept
 {
-    std::array<BandChannel*, numBands> channelsOfBand {};
-    std::array<float* const*, numBands> samples {};
-    std::array<int, numBands> types {}, rampedSamples {};
     bandPeak.fill (0.0f);
+
+    if (oversampler.getFactor() > 1)
+    {
+        processOversampledBands (numChannels, numSamples);
+    }
+    else
+    {
+        std::array<float* const*, numBands> samples {};
+
+        for (size_t k = 0; k < (size_t) numBands; ++k)
+            samples[k] = bandBuffers[k].getArrayOfWritePointers();
+
+        runBandLoops (samples, numChannels, numSamples);
+    }
+
+    silenceAndMeasureBands (numChannels, numSamples);
+}
+
+// In pieces of the prepared block size, so that no block is too long for the filters' buffers.
+void MultibandEngine::processOversampledBands (int numChannels, int numSamples) noexcept
+{
+    Oversampler::LaneChannels host {}, oversampled {};
+
+    for (size_t k = 0; k < (size_t) numBands; ++k)
+    {
+        host[k] = bandBuffers[k].getArrayOfWritePointers();
+        oversampled[k] = oversampledBuffers[k].getArrayOfWritePointers();
+    }
+
+    const auto factor = oversampler.getFactor();
+
+    for (int offset = 0; offset < numSamples; offset += oversampler.getMaxHostBlock())
+    {
+        const auto length = std::min (oversampler.getMaxHostBlock(), numSamples - offset);
+        oversampler.upsample (host, offset, oversampled, numChannels, length);
+        runBandLoops (oversampled, numChannels, factor * length);
+        oversampler.downsample (oversampled, host, offset, numChannels, length);
+    }
+}
+
+void MultibandEngine::runBandLoops (std::array<float* const*, numBands>& samples, int numChannels, int numSamples) noexcept
+{
+    std::array<BandChannel*, numBands> channelsOfBand {};
+    std::array<int, numBands> types {}, rampedSamples {};
 
     for (size_t k = 0; k < (size_t) numBands; ++k)
     {
         channelsOfBand[k] = &bandChannels[k];
-        samples[k] = bandBuffers[k].getArrayOfWritePointers();
         types[k] = bands[k].type;
         rampedSamples[k] = bandChannels[k].processRamp (bands[k], samples[k], numChannels, numSamples, bandPeak[k]);
     }
@@ -228,8 +316,6 @@ void MultibandEngine::processBands (int numChannels, int numSamples) noexcept
             BandChannel::processSteady (&channelsOfBand[k], &types[k], &samples[k], &bandPeak[k], 1,
                                         numChannels, rampedSamples[k], numSamples);
     }
-
-    silenceAndMeasureBands (numChannels, numSamples);
 }
 
 void MultibandEngine::silenceAndMeasureBands (int numChannels, int numSamples) noexcept
@@ -291,7 +377,10 @@ void MultibandEngine::applyMix (juce::AudioBuffer<float>& buffer, int numChannel
 void MultibandEngine::clearNonFiniteState() noexcept
 {
     if (! crossover.hasFiniteState())
+    {
         crossover.reset();
+        oversampler.reset();
+    }
 
     if (! dryDcBlocker.hasFiniteState())
         dryDcBlocker.reset();

@@ -6,6 +6,8 @@
 #include "dsp/CrossoverNetwork.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/OnePoleSmoother.h"
+#include "dsp/Oversampler.h"
+#include "dsp/SampleDelay.h"
 #include "dsp/ToneSection.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -28,6 +30,14 @@ public:
 
     void setToneValues (float tilt, float body, float air) noexcept  { tone.setValues (tilt, body, air); }
 
+    /** The rate factor (1, 2, 4 or 8) the bands run at. While audio runs, the output fades out,
+        the engine switches and fades back in; before the first block it switches at once. */
+    void setOversampling (int factor) noexcept  { requestedFactor = factor; }
+    int getOversampling() const noexcept        { return oversampler.getFactor(); }
+
+    /** The delay the active oversampling adds, in host samples. */
+    int getLatencyInSamples() const noexcept    { return dryDelay.getDelay(); }
+
     std::array<float, BandLayout::numCrossovers> crossoverFrequency = BandLayout::defaultCrossovers;
     ToneSection tone;
     std::array<BandParameters, numBands> bands {};
@@ -47,6 +57,11 @@ private:
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void buildDryPath (int numChannels, int numSamples) noexcept;
     void processBands (int numChannels, int numSamples) noexcept;
+    void processOversampledBands (int numChannels, int numSamples) noexcept;
+    void runBandLoops (std::array<float* const*, numBands>& samples, int numChannels, int numSamples) noexcept;
+    void switchOversampling() noexcept;
+    void applySwitchFade (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    bool isSwitching() const noexcept  { return requestedFactor != oversampler.getFactor() || switchGain < 1.0f; }
     void silenceAndMeasureBands (int numChannels, int numSamples) noexcept;
     void sumBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void applyMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
@@ -58,6 +73,12 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     std::vector<float> gainRamp;
     std::array<BandChannel, numBands> bandChannels;
+    Oversampler oversampler;
+    std::array<juce::AudioBuffer<float>, numBands> oversampledBuffers;
+    SampleDelay dryDelay;
+    int requestedFactor = 1;
+    float switchGain = 1.0f;
+    float switchStep = 1.0f;
     DcBlocker dryDcBlocker;
     OnePoleSmoother inputGainSmoother, outputGainSmoother;
     bool started = false;

@@ -1,5 +1,8 @@
 #include "gui/GlobalControlsComponent.h"
 
+#include "gui/Fonts.h"
+#include "gui/Palette.h"
+#include "processor/OversamplingSetting.h"
 #include "processor/ParameterIDs.h"
 
 namespace Tarnwhelm
@@ -8,22 +11,84 @@ GlobalControlsComponent::GlobalControlsComponent (juce::AudioProcessorValueTreeS
     : KnobSectionComponent (parameters, "GLOBAL",
                             { { { ParameterIDs::inputGain, "Input", "Input Gain - Adjust input level before saturation", 0 },
                                 { ParameterIDs::outputGain, "Output", "Output Gain - Adjust output level after saturation", 2 },
-                                { ParameterIDs::mix, "Mix", "Mix - Blend between dry and saturated signal", 1 } } })
+                                { ParameterIDs::mix, "Mix", "Mix - Blend between dry and saturated signal", 1 } } }),
+      parameterTree (parameters)
 {
     bypassButton.setClickingTogglesState (true);
     addAndMakeVisible (bypassButton);
     bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, ParameterIDs::bypass, bypassButton);
     watchControl (bypassButton, "Bypass - Pass audio through unprocessed");
+    setUpOversampling();
 }
 
 GlobalControlsComponent::~GlobalControlsComponent()
 {
+    parameterTree.state.removeListener (this);
+    oversamplingBox.removeMouseListener (this);
     bypassButton.removeMouseListener (this);
 }
 
+// Styled like the bands' type selectors, in the panel's text colour; each item's ID is its factor.
+void GlobalControlsComponent::setUpOversampling()
+{
+    oversamplingBox.setColour (juce::ComboBox::outlineColourId, Palette::textSecondary);
+    oversamplingBox.setColour (juce::ComboBox::textColourId, Palette::textPrimary);
+    oversamplingBox.setColour (juce::ComboBox::backgroundColourId, Palette::panel);
+    oversamplingBox.setColour (juce::ComboBox::arrowColourId, Palette::textSecondary);
+    oversamplingBox.setJustificationType (juce::Justification::centred);
+
+    for (const auto factor : oversamplingFactors)
+        oversamplingBox.addItem (oversamplingChoiceName (factor), factor);
+
+    showOversamplingFromTree();
+    oversamplingBox.onChange = [this]
+    {
+        if (onOversamplingChosen != nullptr && oversamplingBox.getSelectedId() != 0)
+            onOversamplingChosen (oversamplingBox.getSelectedId());
+    };
+
+    oversamplingCaption.setFont (Fonts::regular (13.0f));
+    oversamplingCaption.setColour (juce::Label::textColourId, Palette::textSecondary);
+    oversamplingCaption.setJustificationType (juce::Justification::centredRight);
+    oversamplingCaption.setInterceptsMouseClicks (false, false);
+
+    addAndMakeVisible (oversamplingBox);
+    addAndMakeVisible (oversamplingCaption);
+    watchControl (oversamplingBox, "Oversampling - Runs the saturation at a higher rate to keep aliasing out; costs CPU and adds latency");
+    parameterTree.state.addListener (this);
+}
+
+void GlobalControlsComponent::showOversamplingFromTree()
+{
+    const auto factor = readOversamplingFactor (parameterTree.state.getProperty (oversamplingProperty)).value_or (1);
+    oversamplingBox.setSelectedId (factor, juce::dontSendNotification);
+}
+
+void GlobalControlsComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == parameterTree.state && property == oversamplingProperty)
+        showOversamplingFromTree();
+}
+
+void GlobalControlsComponent::valueTreeRedirected (juce::ValueTree&)
+{
+    showOversamplingFromTree();
+}
+
+// The title row: the box right-aligned just left of Bypass, its caption before it where the
+// title leaves room.
 void GlobalControlsComponent::resized()
 {
     KnobSectionComponent::resized();
-    bypassButton.setBounds (getWidth() - 84, 8, 68, 22);
+    const auto bypassX = getWidth() - 84;
+    bypassButton.setBounds (bypassX, 8, 68, 22);
+
+    constexpr int boxWidth = 58, captionWidth = 84, titleEnd = 90;
+    const auto boxX = bypassX - 6 - boxWidth;
+    oversamplingBox.setBounds (boxX, 8, boxWidth, 22);
+
+    const auto captionX = boxX - 4 - captionWidth;
+    oversamplingCaption.setVisible (captionX >= titleEnd);
+    oversamplingCaption.setBounds (captionX, 8, captionWidth, 22);
 }
 }

@@ -4,8 +4,9 @@
 
 namespace Tarnwhelm
 {
-/** "GLOBAL": Input gain, Mix and Output gain knobs and the Bypass switch. */
-class GlobalControlsComponent : public KnobSectionComponent
+/** "GLOBAL": Input gain, Mix and Output gain knobs, the oversampling choice and the Bypass switch. */
+class GlobalControlsComponent : public KnobSectionComponent,
+                                private juce::ValueTree::Listener
 {
 public:
     enum Knob { inputKnob, outputKnob, mixKnob };
@@ -16,8 +17,21 @@ public:
     void resized() override;
 
     juce::ToggleButton& getBypassButton()  { return bypassButton; }
+    juce::ComboBox& getOversamplingBox()   { return oversamplingBox; }
+    juce::Label& getOversamplingCaption()  { return oversamplingCaption; }
+
+    /** Called with the factor (1, 2, 4 or 8) the user picks; the box shows the tree's choice. */
+    std::function<void (int)> onOversamplingChosen;
 
 private:
+    void setUpOversampling();
+    void showOversamplingFromTree();
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeRedirected (juce::ValueTree&) override;
+
+    juce::AudioProcessorValueTreeState& parameterTree;
+    juce::ComboBox oversamplingBox;
+    juce::Label oversamplingCaption { {}, "Oversampling" };
     juce::ToggleButton bypassButton { "Bypass" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
 

@@ -66,6 +66,7 @@ TarnwhelmEditor::TarnwhelmEditor (TarnwhelmProcessor& owner, UpdateChecker& upda
 
     globalControls = std::make_unique<GlobalControlsComponent> (parameters);
     globalControls->onStatusMessage = showHint;
+    globalControls->onOversamplingChosen = [&owner] (int factor) { owner.setOversampling (factor); };
     addAndMakeVisible (*globalControls);
 
     outputMeter = std::make_unique<LevelMeterComponent>();

@@ -1,5 +1,6 @@
 #include "presets/PresetManager.h"
 
+#include "processor/OversamplingSetting.h"
 #include "shared/UntrustedText.h"
 
 namespace Tarnwhelm
@@ -22,7 +23,11 @@ std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml()
     root->setAttribute (versionAttribute, fileFormatVersion);
 
     if (auto parametersElement = apvts.copyState().createXml())
+    {
+        // How the effect is computed belongs to the project, not to the sound a preset keeps.
+        parametersElement->removeAttribute (oversamplingProperty.toString());
         root->addChildElement (parametersElement.release());
+    }
 
     return root;
 }

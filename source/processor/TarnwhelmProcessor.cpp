@@ -5,6 +5,7 @@
 #include "processor/HostGesture.h"
 #include "processor/ParameterIDs.h"
 #include "processor/ParameterLayout.h"
+#include "processor/OversamplingSetting.h"
 #include "shared/UntrustedText.h"
 
 namespace Tarnwhelm
@@ -103,6 +104,7 @@ TarnwhelmProcessor::TarnwhelmProcessor()
     for (const auto& id : soloParameterIds)
         parameters.addParameterListener (id, this);
 
+    parameters.state.addListener (this);
     startTimer (soloPollIntervalMs);
 }
 
@@ -115,13 +117,17 @@ TarnwhelmProcessor::~TarnwhelmProcessor()
 
     for (const auto& id : soloParameterIds)
         parameters.removeParameterListener (id, this);
+
+    parameters.state.removeListener (this);
 }
 
 const juce::String TarnwhelmProcessor::getName() const  { return "Tarnwhelm"; }
 
 void TarnwhelmProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    engine.setOversampling (getOversampling());
     engine.prepare (sampleRate, maximumBlockSize);
+    setLatencySamples (engine.getLatencyInSamples());
     analyser.prepare (sampleRate, maximumBlockSize);
     currentSampleRate = sampleRate;
 
@@ -278,6 +284,7 @@ void TarnwhelmProcessor::readParametersIntoEngine()
     }
 
     engine.setToneValues (readRaw (values.tilt), readRaw (values.body), readRaw (values.air));
+    engine.setOversampling (getOversampling());
 }
 
 void TarnwhelmProcessor::publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples)
@@ -339,12 +346,21 @@ bool TarnwhelmProcessor::restoreState (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parametersType.toString()))
         return false;
 
-    restoreParameterTree (*xml);
+    // A block without the setting is from before it existed, which always ran Off.
+    const auto stored = xml->hasAttribute (oversamplingProperty.toString()) ? juce::var (xml->getStringAttribute (oversamplingProperty.toString()))
+                                                                            : juce::var();
+    replaceParameterTree (*xml, readOversamplingFactor (stored).value_or (getOversampling()));
     enforceExclusiveSolo (-1, false);
     return true;
 }
 
+// A preset sets the sound, not how it is computed: the oversampling choice stays.
 void TarnwhelmProcessor::restoreParameterTree (const juce::XmlElement& xml)
+{
+    replaceParameterTree (xml, getOversampling());
+}
+
+void TarnwhelmProcessor::replaceParameterTree (const juce::XmlElement& xml, int oversamplingToKeep)
 {
     juce::ValueTree restored (parametersType);
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (xml), nullptr);
@@ -380,8 +396,49 @@ void TarnwhelmProcessor::restoreParameterTree (const juce::XmlElement& xml)
         }
     }
 
+    if (oversamplingToKeep == 1)
+        restored.removeProperty (oversamplingProperty, nullptr);
+    else
+        restored.setProperty (oversamplingProperty, oversamplingToKeep, nullptr);
+
     const juce::ScopedLock lock (treeLock);
+    const juce::ScopedValueSetter<bool> replacing (replacingTree, true);
     parameters.replaceState (restored);
+}
+
+void TarnwhelmProcessor::setOversampling (int factor)
+{
+    if (! readOversamplingFactor (factor).has_value())
+        return;
+
+    const juce::ScopedLock lock (treeLock);
+    parameters.state.setProperty (oversamplingProperty, factor, nullptr);
+}
+
+void TarnwhelmProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == parameters.state && property == oversamplingProperty)
+        takeOversamplingFromTree();
+}
+
+void TarnwhelmProcessor::valueTreeRedirected (juce::ValueTree&)
+{
+    takeOversamplingFromTree();
+}
+
+// The audio thread reads the choice from an atomic; the host hears of the new latency and, unless
+// it is the one restoring the state, that the project has changed.
+void TarnwhelmProcessor::takeOversamplingFromTree()
+{
+    const auto factor = readOversamplingFactor (parameters.state.getProperty (oversamplingProperty)).value_or (1);
+
+    if (oversamplingFactor.exchange (factor) == factor)
+        return;
+
+    setLatencySamples (Oversampler::latencyFor (factor));
+
+    if (! replacingTree)
+        updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
 }
 
 bool TarnwhelmProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -17,6 +17,7 @@ namespace Tarnwhelm
     published for the editor. */
 class TarnwhelmProcessor : public juce::AudioProcessor,
                            public juce::AudioProcessorValueTreeState::Listener,
+                           public juce::ValueTree::Listener,
                            public PresetTarget,
                            private juce::Timer
 {
@@ -67,6 +68,14 @@ public:
     /** Also what a host state restore ends in. */
     void restoreParameterTree (const juce::XmlElement& xml) override;
 
+    /** 1 (Off), 2, 4 or 8; any other value changes nothing. Not an undo step: the host only
+        learns that the state changed, and the latency follows. */
+    void setOversampling (int factor);
+    int getOversampling() const noexcept  { return oversamplingFactor.load (std::memory_order_relaxed); }
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+
 private:
     // First member, so it is destroyed last: see the destructor.
     MessageThreadHold messageThreadHold;
@@ -112,6 +121,8 @@ private:
     void readParametersIntoEngine();
     void publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples);
     bool isSoloOn (int band) const;
+    void replaceParameterTree (const juce::XmlElement& xml, int oversamplingToKeep);
+    void takeOversamplingFromTree();
     void timerCallback() override;
 
     MultibandEngine engine;
@@ -124,6 +135,8 @@ private:
     // Handed from the audio thread to the message thread without a lock or a message.
     std::atomic<int> pendingSoloBand { -1 };
     std::atomic<bool> enforcingSolo { false };
+    std::atomic<int> oversamplingFactor { 1 };
+    bool replacingTree = false;
 
     // The host saves and restores state on its own thread, while a plug-in's own message thread
     // (Linux VST3 before the host lends its run loop) applies the solo rule: whatever touches

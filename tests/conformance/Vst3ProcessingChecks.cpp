@@ -2,10 +2,15 @@
 
 #include "AudioThreadTally.h"
 #include "BlockProcessing.h"
+#include "FactoryPresetStates.h"
 #include "OutputBound.h"
 #include "RandomAutomation.h"
 #include "TestSignal.h"
 
+#include "dsp/Oversampler.h"
+#include "processor/OversamplingSetting.h"
+
+#include <array>
 #include <limits>
 
 namespace Tarnwhelm::Conformance
@@ -21,6 +26,30 @@ constexpr double denormalSuspicionRatio = 20.0;
 juce::String rateText (double sampleRate)
 {
     return juce::String (sampleRate, 4).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + " Hz";
+}
+
+// The choice travels in the state block, as a host that restores a project delivers it.
+bool chooseOversampling (juce::AudioPluginInstance& instance, int factor)
+{
+    juce::MemoryBlock hostedState;
+    instance.getStateInformation (hostedState);
+    const auto effectState = unwrapHostedVst3State (hostedState);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (effectState.getData(), (int) effectState.getSize());
+
+    if (xml == nullptr)
+        return false;
+
+    xml->setAttribute (oversamplingProperty.toString(), factor);
+    juce::MemoryBlock changed;
+    juce::AudioProcessor::copyXmlToBinary (*xml, changed);
+    const auto wrapped = wrapAsHostedVst3State (changed);
+    instance.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+
+    // The effect reports its new latency through its own message thread, the host through ours.
+    for (int wait = 0; wait < 100 && instance.getLatencySamples() != Oversampler::latencyFor (factor); ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    return instance.getLatencySamples() == Oversampler::latencyFor (factor);
 }
 
 // Runs a fixed number of blocks of test signal with random automation; the first problem found.
@@ -81,9 +110,18 @@ void Vst3ProcessingChecks::runAutomatedAudio (double sampleRate)
     juce::String violation;
     auto peak = 0.0f;
     const auto totalSamples = (juce::int64) (options.secondsPerRate * sampleRate);
+    // The second half of the run steps through 2x, 4x and 8x oversampling while audio runs.
+    constexpr std::array<int, 3> oversamplingSteps { 2, 4, 8 };
+    auto oversamplingStep = 0;
+    auto oversamplingFollowed = true;
 
     for (juce::int64 done = 0; done < totalSamples && violation.isEmpty();)
     {
+        const auto stepDue = totalSamples / 2 + (totalSamples / 6) * oversamplingStep;
+
+        if (oversamplingStep < (int) oversamplingSteps.size() && done >= stepDue)
+            oversamplingFollowed = chooseOversampling (*instance, oversamplingSteps[(size_t) oversamplingStep++]) && oversamplingFollowed;
+
         const auto n = blockSizes.nextInt ({ 1, maximumBlockSize + 1 });
         report.addAutomationEvents (automation.automate (*instance));
         const auto silent = signal.isSilent();
@@ -103,6 +141,9 @@ void Vst3ProcessingChecks::runAutomatedAudio (double sampleRate)
                       + ", blocks 1.." + juce::String (maximumBlockSize) + ", finite and within ±"
                       + juce::String (OutputBound::limit),
                   violation.isEmpty(), violation);
+    report.check ("vst3: oversampling 2x, 4x and 8x taken from the state while automated at " + rateText (sampleRate)
+                      + ", latency following",
+                  oversamplingFollowed && oversamplingStep == (int) oversamplingSteps.size());
     report.note ("peak " + juce::String (peak, 2) + ", CPU per sample: tails " + juce::String (cpu.silentNanoseconds(), 1)
                  + " ns, loud input " + juce::String (cpu.loudNanoseconds(), 1) + " ns");
     report.check ("vst3: no denormal slowdown on tails at " + rateText (sampleRate),

@@ -135,6 +135,38 @@ TEST_F (Editor, SectionsLandOnTheirRectanglesAtTheDefaultSize)
     EXPECT_EQ (presetSelectorOf (bar).getBounds(), juce::Rectangle<int> (432, 13, 350, 34));
 }
 
+// A compact box in GLOBAL's title row just left of Bypass, with its caption before it; it
+// follows the processor's choice both ways and explains itself in the footer.
+TEST_F (Editor, OversamplingBoxSitsBesideBypassAndFollowsTheChoice)
+{
+    auto editor = openEditor (idleChecker);
+    auto& global = findSection<GlobalControlsComponent> (*editor);
+    auto& box = global.getOversamplingBox();
+
+    EXPECT_EQ (global.getBypassButton().getBounds(), juce::Rectangle<int> (385, 8, 68, 22));
+    EXPECT_EQ (box.getBounds(), juce::Rectangle<int> (321, 8, 58, 22));
+    EXPECT_EQ (global.getOversamplingCaption().getBounds(), juce::Rectangle<int> (233, 8, 84, 22));
+    EXPECT_TRUE (global.getOversamplingCaption().isVisible());
+    EXPECT_EQ (global.getOversamplingCaption().getText(), "Oversampling");
+
+    juce::StringArray items;
+
+    for (int i = 0; i < box.getNumItems(); ++i)
+        items.add (box.getItemText (i));
+
+    EXPECT_EQ (items, juce::StringArray ({ "Off", "2x", "4x", "8x" }));
+    EXPECT_EQ (box.getText(), "Off");
+
+    box.setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (processor.getOversampling(), 4);
+
+    processor.setOversampling (8);
+    EXPECT_EQ (box.getText(), "8x");
+
+    global.mouseEnter (Testing::mouseEventAt (box, {}, {}));
+    EXPECT_EQ (editor->getFooterText(), "Oversampling - Runs the saturation at a higher rate to keep aliasing out; costs CPU and adds latency");
+}
+
 TEST_F (Editor, PaintsTheBackgroundThePanelsAndTheVersion)
 {
     auto editor = openEditor (idleChecker);

@@ -118,6 +118,10 @@ TEST (AudioThread, ProcessingAllocatesNothingWhileEveryParameterMoves)
     for (int b = 0; b < 300; ++b)
     {
         changeEverything (processor, b);
+
+        if (b % 40 == 0)
+            processor.setOversampling (1 << ((b / 40) % 4));
+
         const auto numSamples = 64 + (b * 97) % 449;
 
         for (int c = 0; c < 2; ++c)

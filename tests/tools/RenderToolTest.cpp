@@ -110,6 +110,36 @@ TEST_F (RenderToolTest, RendersExactlyWhatTheProcessorProducesInBlocks)
     EXPECT_NE (out.str().find ("rendered 0.23 s"), std::string::npos) << out.str();
 }
 
+// The filters' latency is trimmed and the tail flushed: the oversampled render lines up with
+// Off's from the first sample to the last.
+TEST_F (RenderToolTest, OversampledOutputKeepsTheInputsLengthAndTiming)
+{
+    const auto signal = testSignal (2, 6000);
+    const auto input = writeSignal ("in.wav", signal).getFullPathName();
+    ASSERT_EQ (run ({ input, file ("off.wav").getFullPathName(), "--oversampling", "1" }), 0) << err.str();
+    const auto off = readAudio (file ("off.wav"));
+
+    for (const auto* factor : { "2", "4", "8" })
+    {
+        ASSERT_EQ (run ({ input, file ("over.wav").getFullPathName(), "--oversampling", factor, "--force" }), 0) << err.str();
+        const auto over = readAudio (file ("over.wav"));
+        ASSERT_EQ (over.getNumSamples(), signal.getNumSamples()) << factor;
+
+        for (const auto& [from, to] : { std::pair { 0, 1000 }, std::pair { 5000, 6000 } })
+        {
+            double difference = 0.0, level = 0.0;
+
+            for (int i = from; i < to; ++i)
+            {
+                difference += std::pow (over.getSample (0, i) - off.getSample (0, i), 2.0);
+                level += std::pow (off.getSample (0, i), 2.0);
+            }
+
+            EXPECT_LT (10.0 * std::log10 (difference / level), -30.0) << factor << "x from sample " << from;
+        }
+    }
+}
+
 TEST_F (RenderToolTest, MonoStaysMonoAtItsSampleRate)
 {
     const auto input = writeSignal ("mono.flac", testSignal (1, 4000), 32000.0);
@@ -212,6 +242,7 @@ TEST_F (RenderToolTest, ErrorsExitWithTwoAndWriteNothing)
         { "same file", { input, input, "--force" }, "would overwrite the input" },
         { "one file", { input }, "expected an input and an output file" },
         { "bad block size", { input, out, "--block-size", "0" }, "block size '0'" },
+        { "bad oversampling", { input, out, "--oversampling", "3" }, "oversampling '3' is not 1, 2, 4 or 8" },
     };
 
     const auto filesBefore = folder.findChildFiles (juce::File::findFiles, false).size();

@@ -164,9 +164,14 @@ juce::Result AudioFileRenderer::render (const juce::File& output, int blockSize,
     double cpuSeconds = 0.0;
     const auto length = reader->lengthInSamples;
 
-    for (juce::int64 position = 0; position < length; position += blockSize)
+    // The effect's latency is run out past the input's end (the reader gives silence there) and
+    // trimmed from the start, so the output keeps the input's length and timing.
+    const auto latency = (juce::int64) processor.getLatencySamples();
+    const auto processedLength = length + latency;
+
+    for (juce::int64 position = 0; position < processedLength; position += blockSize)
     {
-        const auto count = (int) juce::jmin ((juce::int64) blockSize, length - position);
+        const auto count = (int) juce::jmin ((juce::int64) blockSize, processedLength - position);
         input.setSize (numChannels, count, false, false, true);
         block.setSize (numChannels, count, false, false, true);
 
@@ -186,11 +191,13 @@ juce::Result AudioFileRenderer::render (const juce::File& output, int blockSize,
         if (onBlock)
             onBlock (input, block);
 
-        if (! writer->writeFromAudioSampleBuffer (block, 0, count))
+        const auto trimmed = (int) juce::jlimit ((juce::int64) 0, (juce::int64) count, latency - position);
+
+        if (! writer->writeFromAudioSampleBuffer (block, trimmed, count - trimmed))
             return juce::Result::fail ("cannot write " + output.getFullPathName() + "; the disk may be full");
 
         if (onProgress)
-            onProgress ((double) (position + count) / (double) length);
+            onProgress ((double) (position + count) / (double) processedLength);
     }
 
     processor.releaseResources();

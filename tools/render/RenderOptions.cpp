@@ -44,6 +44,17 @@ namespace
         return juce::Result::ok();
     }
 
+    juce::Result parseOversampling (const juce::String& text, std::optional<int>& oversampling)
+    {
+        const auto trimmed = text.trim();
+
+        if (trimmed != "1" && trimmed != "2" && trimmed != "4" && trimmed != "8")
+            return fail ("oversampling '" + text + "' is not 1, 2, 4 or 8; give e.g. --oversampling 4");
+
+        oversampling = trimmed.getIntValue();
+        return juce::Result::ok();
+    }
+
     juce::Result parseOption (const juce::String& option, ArgumentReader& reader, RenderOptions& options)
     {
         juce::String value;
@@ -71,6 +82,12 @@ namespace
         {
             auto result = reader.takeValue (option, value);
             return result.wasOk() ? parseBlockSize (value, options.blockSize) : result;
+        }
+
+        if (option == "--oversampling")
+        {
+            auto result = reader.takeValue (option, value);
+            return result.wasOk() ? parseOversampling (value, options.oversampling) : result;
         }
 
         if (option == "--plot")
@@ -149,6 +166,8 @@ juce::String renderUsage()
            "                        --set band2_drive=0.6 --set band0_type=Fuzz\n"
            "Other options:\n"
            "  --block-size N        samples per block, 1 to 65536 (default 512)\n"
+           "  --oversampling N      run the saturation at 1 (Off), 2, 4 or 8 times the rate; without it\n"
+           "                        the choice in --state, else Off. OUT keeps IN's length and timing\n"
            "  --plot FILE.png       picture of the input and output spectra\n"
            "  --force               replace OUT if it exists\n"
            "  --quiet               no progress bar\n"

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 namespace Tarnwhelm
@@ -27,6 +28,8 @@ struct RenderOptions
     int blockSize = 512;
     bool force = false;
     bool quiet = false;
+    /** 1, 2, 4 or 8; unset keeps what the settings (a state block) give, else Off. */
+    std::optional<int> oversampling;
     std::vector<SettingSource> settings;
 };
 

@@ -146,6 +146,9 @@ juce::Result RenderTool::renderFile (const RenderOptions& options)
         if (auto applied = settings.apply (source); applied.failed())
             return applied;
 
+    if (options.oversampling.has_value())
+        processor.setOversampling (*options.oversampling);
+
     // Solo changes wait for the message loop in a host; settle them before audio starts.
     processor.applyPendingSolo();
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "dsp/Float4.h"
+
+#include <array>
+#include <vector>
+
+namespace Tarnwhelm
+{
+/** One linear-phase half-band FIR step between a rate and twice that rate, for four lanes
+    side by side (the four bands of one channel). Half the taps are zero and the rest are
+    symmetric, so each output costs one multiply per tap pair. An instance keeps the history
+    of one direction only: use it either to upsample or to downsample. */
+class HalfBandStage
+{
+public:
+    static constexpr int maxTapPairs = 40;
+
+    /** tapPairs sets the filter's length (4 tapPairs - 1 taps); allocates the history. */
+    void prepare (int tapPairs);
+    void reset() noexcept;
+
+    /** Writes 2 numInput samples at twice the rate. */
+    void upsample (const Float4* input, Float4* output, int numInput) noexcept;
+
+    /** Reads 2 numOutput samples and writes numOutput samples at half the rate. */
+    void downsample (const Float4* input, Float4* output, int numOutput) noexcept;
+
+    /** Delay of one direction, in samples at the higher rate. */
+    int getDelayAtHigherRate() const noexcept  { return 2 * numPairs - 1; }
+
+    bool hasZeroState() const noexcept;
+
+private:
+    /** The last `length` samples of a stream, kept twice over so that they always sit
+        contiguously in memory, oldest first. */
+    struct History
+    {
+        std::vector<Float4> samples;
+        int length = 0;
+        int position = 0;
+
+        void prepare (int newLength);
+        const Float4* push (Float4 sample) noexcept;
+    };
+
+    Float4 symmetricSum (const Float4* window) const noexcept;
+
+    std::array<Float4, maxTapPairs> coefficients {};
+    int numPairs = 0;
+    History evenHistory, oddHistory;
+};
+}
