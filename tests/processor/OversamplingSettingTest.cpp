@@ -101,7 +101,7 @@ TEST (OversamplingSetting, PresetsAndInitKeepItAndPresetFilesDoNotCarryIt)
     applyPreset (processor.parameters, createInitPreset());
     EXPECT_EQ (processor.getOversampling(), 4);
 
-    PresetManager presets (processor.parameters);
+    PresetManager presets (processor);
     const auto presetXml = presets.createPresetXml();
     ASSERT_NE (presetXml->getFirstChildElement(), nullptr);
     EXPECT_FALSE (presetXml->getFirstChildElement()->hasAttribute (oversamplingProperty.toString()));
