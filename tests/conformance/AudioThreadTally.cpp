@@ -27,8 +27,8 @@ void AudioThreadTally::check (CheckReport& report, const juce::String& name) con
         return;
 
     report.check (name + ": no allocation on the audio thread after the first " + juce::String (uncountedCalls) + " process calls",
-                  other.counts.allocations == 0 && other.counts.frees == 0,
-                  other.describe());
-    report.note ("audio thread: " + other.describe() + "; where a solo switches on: " + soloOn.describe());
+                  counted.counts.allocations == 0 && counted.counts.frees == 0,
+                  counted.describe());
+    report.note ("audio thread: " + counted.describe());
 }
 }

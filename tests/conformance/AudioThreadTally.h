@@ -12,11 +12,9 @@ class AudioThreadTally
 public:
     static constexpr int uncountedCalls = 16;
 
-    /** Makes one process call, counting what it does on this thread. Calls in which automation
-        switches a band's solo on are counted apart: the effect hands the solo rule to its message
-        thread there by posting a message, which takes a lock and may allocate. */
+    /** Makes one process call, counting what it does on this thread. */
     template <typename ProcessCall>
-    void count (bool switchesSoloOn, ProcessCall&& processCall)
+    void count (ProcessCall&& processCall)
     {
         if (calls++ < uncountedCalls)
         {
@@ -26,11 +24,10 @@ public:
 
         AudioThreadCounter counter;
         processCall();
-        add (switchesSoloOn ? soloOn : other, counter.getCounts());
+        add (counted, counter.getCounts());
     }
 
-    /** Fails when any counted call without a solo switching on allocated or freed memory; notes
-        the locks per call and what the calls switching a solo on did. */
+    /** Fails when any counted call allocated or freed memory; notes the locks per call. */
     void check (CheckReport& report, const juce::String& name) const;
 
 private:
@@ -45,6 +42,6 @@ private:
     static void add (Tally& tally, const AudioThreadCounter::Counts& counts) noexcept;
 
     juce::int64 calls = 0;
-    Tally other, soloOn;
+    Tally counted;
 };
 }

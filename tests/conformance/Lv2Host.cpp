@@ -454,11 +454,7 @@ void Lv2Host::run (juce::AudioBuffer<float>& buffer, int numSamples, const std::
         lilv_instance_connect_port (impl->instance, impl->audioOut[channel], impl->output.getWritePointer ((int) channel));
     }
 
-    const auto switchesSoloOn = std::any_of (changes.begin(), changes.end(), [this] (const auto& change)
-    {
-        return impl->parameters[(size_t) change.parameter].uri.endsWith ("_solo") && change.value >= 0.5f;
-    });
-    impl->audioThread.count (switchesSoloOn, [this, numSamples] { lilv_instance_run (impl->instance, (uint32_t) numSamples); });
+    impl->audioThread.count ([this, numSamples] { lilv_instance_run (impl->instance, (uint32_t) numSamples); });
     impl->readAnnouncedValues();
 
     for (int channel = 0; channel < 2; ++channel)

@@ -16,11 +16,6 @@ bool RandomAutomation::isSwitch (int index)
     return index >= 7 && index < 31 && (inGroup == 4 || inGroup == 5);
 }
 
-bool RandomAutomation::isSolo (int index)
-{
-    return index >= 7 && index < 31 && (index - 7) % 6 == 4;
-}
-
 float RandomAutomation::nextValue (int index)
 {
     if (isSwitch (index))
@@ -34,13 +29,9 @@ int RandomAutomation::automate (juce::AudioProcessor& processor)
     const auto& parameters = processor.getParameters();
     const auto count = juce::jmin (numParameters, parameters.size());
 
-    soloSwitchedOn = false;
-
     for (int index = 0; index < count; ++index)
     {
-        const auto value = nextValue (index);
-        parameters[index]->setValue (value);
-        soloSwitchedOn = soloSwitchedOn || (isSolo (index) && value >= 0.5f);
+        parameters[index]->setValue (nextValue (index));
     }
 
     return count;

@@ -20,13 +20,8 @@ public:
     int automate (juce::AudioProcessor& processor);
 
     static bool isSwitch (int index);
-    static bool isSolo (int index);
-
-    /** True when the last automate() switched a band's solo on. */
-    bool switchedSoloOn() const noexcept  { return soloSwitchedOn; }
 
 private:
     juce::Random random;
-    bool soloSwitchedOn = false;
 };
 }

@@ -128,7 +128,7 @@ void Vst3ProcessingChecks::runAutomatedAudio (double sampleRate)
         signal.fill (buffer, n);
 
         const auto start = juce::Time::getHighResolutionTicks();
-        audioThread.count (automation.switchedSoloOn(), [&] { processSamples (*instance, buffer, n); });
+        audioThread.count ([&] { processSamples (*instance, buffer, n); });
         cpu.add (silent, juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start), n);
 
         violation = OutputBound::findViolation (buffer, 2, n);
