@@ -76,7 +76,7 @@ int BandChannel::processRamp (const BandParameters& parameters, float* const* ch
 {
     takeValues (parameters);
     const auto type = parameters.type;
-    const auto feedsBackInput = type == (int) SaturationType::digital;
+    const auto feedsBackInput = curveFeedsBackInput (type);
     int i = 0;
 
     for (; i < numSamples && isRamping(); ++i)
