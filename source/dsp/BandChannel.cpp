@@ -103,7 +103,7 @@ int BandChannel::processRamp (const BandParameters& parameters, float* const* ch
 {
     takeValues (parameters);
     const auto type = parameters.type;
-    const auto feedsBackInput = type == (int) SaturationType::digital;
+    const auto feedsBackInput = curveFeedsBackInput (type);
     auto line = loadFeedbackLine();
     int i = 0, position = 0;
 

@@ -4,7 +4,7 @@ namespace Tarnwhelm
 {
 namespace
 {
-    using Lanes = LinkwitzRileyPair::Lanes;
+    using Lanes = StereoLinkwitzRiley::Lanes;
 
     Lanes loadLanes (float left, float right) noexcept
     {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/BandLayout.h"
-#include "dsp/LinkwitzRileyPair.h"
+#include "dsp/StereoLinkwitzRiley.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -40,7 +40,7 @@ private:
                         int numSamples) noexcept;
 
     // F0 crossover 1, F1 crossover 2, F2 crossover 3, F3 allpass at crossover 3, F4 allpass at crossover 1.
-    std::array<LinkwitzRileyPair, 5> filters;
+    std::array<StereoLinkwitzRiley, 5> filters;
     double sampleRate = 44100.0;
 };
 }

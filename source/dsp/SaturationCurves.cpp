@@ -21,17 +21,22 @@ float curveGain (int type, float drive) noexcept
     return 1.0f + (slope - 1.0f) * curveAmount (drive);
 }
 
+bool curveFeedsBackInput (int type) noexcept
+{
+    return SaturationCurveTable::withType (type, [] (auto tag) { return decltype (tag)::Curve::feedsBackInput; });
+}
+
 SteadyCurve::SteadyCurve (int curveType, float drive) noexcept
-    : type (drive > 0.0f && curveType >= 0 && curveType <= (int) SaturationType::wavefolder ? static_cast<SaturationType> (curveType)
-                                                                                               : static_cast<SaturationType> (-1)),
+    : type (drive > 0.0f && curveType >= 0 && curveType < SaturationCurveTable::size ? curveType : -1),
       amount (drive > 0.0f ? curveAmount (drive) : 0.0f),
       compensation (curveGain (curveType, drive)),
-      tape (drive), tube (drive), overdrive (drive), fuzz (drive), digital (drive), wavefolder (drive)
+      inputFedBack (curveFeedsBackInput (type)),
+      curves (SaturationCurveTable::makeObjects (drive))
 {
 }
 
 bool SteadyCurve::isPassThrough() const noexcept
 {
-    return static_cast<int> (type) < 0;
+    return type < 0;
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/CurveTable.h"
 #include "dsp/Float4.h"
 
 #include <algorithm>
@@ -7,22 +8,12 @@
 
 namespace Tarnwhelm
 {
-/** The band type parameter's choice index. Any other integer means no shaping. */
-enum class SaturationType : int
-{
-    tape = 0,
-    tube = 1,
-    overdrive = 2,
-    fuzz = 3,
-    digital = 4,
-    wavefolder = 5
-};
-
 /** The curves at one fixed drive: the constants are worked out once, so a block at steady drive
-    pays only for the shaping itself. Each shapes four values at once, lane by lane, and gives its
-    slope at zero. */
+    pays only for the shaping itself. Each shapes four values at once, lane by lane, gives its
+    slope at zero and its name as the band type parameter shows it. */
 struct TapeCurve
 {
+    static constexpr const char* name = "Tape";
     static constexpr bool feedsBackInput = false;
     explicit TapeCurve (float drive) noexcept : k (5.0f * drive + 1.0f), normaliser (tanh4 (broadcast (k))[0]) {}
     Float4 shape (Float4 x) const noexcept  { return tanh4 (k * x) / normaliser; }
@@ -32,6 +23,7 @@ struct TapeCurve
 
 struct TubeCurve
 {
+    static constexpr const char* name = "Tube";
     static constexpr bool feedsBackInput = false;
     explicit TubeCurve (float drive) noexcept : slope (4.0f * drive + 1.0f) {}
 
@@ -48,6 +40,7 @@ struct TubeCurve
 
 struct OverdriveCurve
 {
+    static constexpr const char* name = "Overdrive";
     static constexpr bool feedsBackInput = false;
     explicit OverdriveCurve (float drive) noexcept : slope (8.0f * drive + 1.0f) {}
 
@@ -63,6 +56,7 @@ struct OverdriveCurve
 
 struct FuzzCurve
 {
+    static constexpr const char* name = "Fuzz";
     static constexpr bool feedsBackInput = false;
     explicit FuzzCurve (float drive) noexcept : slope (10.0f * drive + 1.0f) {}
 
@@ -81,6 +75,7 @@ struct FuzzCurve
 // The Digital feedback loop runs ahead of the quantiser: it feeds back the quantiser's input.
 struct DigitalCurve
 {
+    static constexpr const char* name = "Digital";
     static constexpr bool feedsBackInput = true;
     explicit DigitalCurve (float drive) noexcept : steps (std::pow (2.0f, 16.0f - 14.0f * drive)) {}
     Float4 shape (Float4 x) const noexcept  { return round4 (steps * x) / steps; }
@@ -90,6 +85,7 @@ struct DigitalCurve
 
 struct WavefolderCurve
 {
+    static constexpr const char* name = "Wavefolder";
     static constexpr bool feedsBackInput = false;
     explicit WavefolderCurve (float drive) noexcept : scale (0.25f * (4.0f * drive + 1.0f)), slope (4.0f * drive + 1.0f) {}
 
@@ -115,22 +111,33 @@ struct PassThroughCurve
     from "off" to the lowest drive is continuous. */
 inline float curveAmount (float drive) noexcept  { return std::min (100.0f * drive, 1.0f); }
 
+/** The curves in the order hosts and presets store them as the band type: append only. Any
+    other index means no shaping. */
+using SaturationCurveTable = CurveTable<PassThroughCurve, TapeCurve, TubeCurve, OverdriveCurve, FuzzCurve, DigitalCurve, WavefolderCurve>;
+
+/** The band type parameter's choice index. */
+enum class SaturationType : int
+{
+    tape       = SaturationCurveTable::indexOf<TapeCurve>(),
+    tube       = SaturationCurveTable::indexOf<TubeCurve>(),
+    overdrive  = SaturationCurveTable::indexOf<OverdriveCurve>(),
+    fuzz       = SaturationCurveTable::indexOf<FuzzCurve>(),
+    digital    = SaturationCurveTable::indexOf<DigitalCurve>(),
+    wavefolder = SaturationCurveTable::indexOf<WavefolderCurve>()
+};
+
 /** Calls function with the curve object of the given type at the given drive. */
 template <typename Function>
 decltype (auto) withCurve (int type, float drive, Function&& function)
 {
-    switch (static_cast<SaturationType> (type))
+    return SaturationCurveTable::withType (type, [drive, &function] (auto tag) -> decltype (auto)
     {
-        case SaturationType::tape:       return function (TapeCurve (drive));
-        case SaturationType::tube:       return function (TubeCurve (drive));
-        case SaturationType::overdrive:  return function (OverdriveCurve (drive));
-        case SaturationType::fuzz:       return function (FuzzCurve (drive));
-        case SaturationType::digital:    return function (DigitalCurve (drive));
-        case SaturationType::wavefolder: return function (WavefolderCurve (drive));
-    }
-
-    return function (PassThroughCurve (drive));
+        return function (typename decltype (tag)::Curve (drive));
+    });
 }
+
+/** Whether the curve's feedback loop takes the curve's input rather than its output. */
+bool curveFeedsBackInput (int type) noexcept;
 
 /** Any band's curve at a steady drive, faded in like `saturate`: lets bands of different types
     share one loop. Drive 0 (or an unknown type) is the pass-through. */
@@ -138,51 +145,30 @@ struct SteadyCurve
 {
     explicit SteadyCurve (int curveType = -1, float drive = 0.0f) noexcept;
 
+    /** Calls function with the curve object in use (the pass-through when none is). */
+    template <typename Function>
+    decltype (auto) visit (Function&& function) const
+    {
+        return SaturationCurveTable::withType (type, [this, &function] (auto tag) -> decltype (auto)
+        {
+            return function (std::get<typename decltype (tag)::Curve> (curves));
+        });
+    }
+
     Float4 shape (Float4 w) const noexcept
     {
-        switch (type)
-        {
-            case SaturationType::tape:       return blend (w, tape.shape (w));
-            case SaturationType::tube:       return blend (w, tube.shape (w));
-            case SaturationType::overdrive:  return blend (w, overdrive.shape (w));
-            case SaturationType::fuzz:       return blend (w, fuzz.shape (w));
-            case SaturationType::digital:    return blend (w, digital.shape (w));
-            case SaturationType::wavefolder: return blend (w, wavefolder.shape (w));
-        }
-
-        return blend (w, w);
+        return visit ([this, w] (const auto& curve) { return blend (w, curve.shape (w)); });
     }
 
     Float4 blend (Float4 w, Float4 shaped) const noexcept  { return w + amount * (shaped - w); }
 
-    /** Calls function with the curve object in use (the pass-through when none is). */
-    template <typename Function>
-    void visit (Function&& function) const
-    {
-        switch (type)
-        {
-            case SaturationType::tape:       function (tape); return;
-            case SaturationType::tube:       function (tube); return;
-            case SaturationType::overdrive:  function (overdrive); return;
-            case SaturationType::fuzz:       function (fuzz); return;
-            case SaturationType::digital:    function (digital); return;
-            case SaturationType::wavefolder: function (wavefolder); return;
-        }
-
-        function (PassThroughCurve (0.0f));
-    }
-
-    bool feedsBackInput() const noexcept  { return type == SaturationType::digital; }
+    bool feedsBackInput() const noexcept  { return inputFedBack; }
     bool isPassThrough() const noexcept;
 
-    SaturationType type;
+    int type;
     float amount, compensation;
-    TapeCurve tape;
-    TubeCurve tube;
-    OverdriveCurve overdrive;
-    FuzzCurve fuzz;
-    DigitalCurve digital;
-    WavefolderCurve wavefolder;
+    bool inputFedBack;
+    SaturationCurveTable::Objects curves;
 };
 
 /** The band's waveshaper: the curve of the given type at drive 0 to 1, cross-faded in below 0.01. */

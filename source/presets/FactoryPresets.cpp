@@ -1,16 +1,18 @@
 #include "presets/FactoryPresets.h"
 
+#include "dsp/SaturationCurves.h"
+
 namespace Tarnwhelm
 {
 namespace
 {
-    // Saturation type indices, as the band type parameter counts them.
-    constexpr int tape = 0;
-    constexpr int tube = 1;
-    constexpr int overdrive = 2;
-    constexpr int fuzz = 3;
-    constexpr int digital = 4;
-    constexpr int wavefolder = 5;
+    // The band types under short names for the table below.
+    constexpr int tape = (int) SaturationType::tape;
+    constexpr int tube = (int) SaturationType::tube;
+    constexpr int overdrive = (int) SaturationType::overdrive;
+    constexpr int fuzz = (int) SaturationType::fuzz;
+    constexpr int digital = (int) SaturationType::digital;
+    constexpr int wavefolder = (int) SaturationType::wavefolder;
 
     std::vector<FactoryPreset> buildFactoryPresets()
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BandLayout.h"
+#include "dsp/SaturationCurves.h"
 
 #include <juce_core/juce_core.h>
 
@@ -45,6 +46,6 @@ namespace ParameterIDs
 /** The choice names of a band's type parameter, in `SaturationType` order. */
 inline juce::StringArray saturationTypeNames()
 {
-    return { "Tape", "Tube", "Overdrive", "Fuzz", "Digital", "Wavefolder" };
+    return juce::StringArray (SaturationCurveTable::names.data(), SaturationCurveTable::size);
 }
 }

@@ -6,6 +6,7 @@
 #include "processor/ParameterIDs.h"
 #include "processor/ParameterLayout.h"
 #include "processor/OversamplingSetting.h"
+#include "shared/NumberText.h"
 #include "shared/UntrustedText.h"
 
 namespace Tarnwhelm
@@ -32,12 +33,7 @@ namespace
         if (value.isDouble() || value.isInt() || value.isInt64())
             return std::isfinite ((double) value);
 
-        const auto text = value.toString().trim();
-
-        if (text.isEmpty() || ! text.containsOnly ("+-0123456789.eE"))
-            return false;
-
-        return std::isfinite (text.getDoubleValue());
+        return parseFiniteNumber (value.toString()).has_value();
     }
 
     // The framework's binary wrapper: a magic number, the text's length, then the XML text.

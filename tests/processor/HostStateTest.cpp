@@ -116,11 +116,13 @@ TEST_F (HostState, AcceptedValuesAreClampedAndUnreadableOnesKeepTheCurrentValue)
 {
     setParameter (processor, ParameterIDs::tilt, 0.4f);
     setParameter (processor, ParameterIDs::body, 0.7f);
+    setParameter (processor, ParameterIDs::air, 0.2f);
     restoreXml (R"(<Parameters>
                      <PARAM id="crossover1" value="99999"/>
                      <PARAM id="inputGain" value="-80"/>
                      <PARAM id="tilt" value="loud"/>
                      <PARAM id="body" value="nan"/>
+                     <PARAM id="air" value="."/>
                      <PARAM id="noSuchParameter" value="3"/>
                    </Parameters>)");
 
@@ -128,6 +130,7 @@ TEST_F (HostState, AcceptedValuesAreClampedAndUnreadableOnesKeepTheCurrentValue)
     EXPECT_FLOAT_EQ (getParameter (processor, ParameterIDs::inputGain), -24.0f);
     EXPECT_FLOAT_EQ (getParameter (processor, ParameterIDs::tilt), 0.4f);
     EXPECT_FLOAT_EQ (getParameter (processor, ParameterIDs::body), 0.7f);
+    EXPECT_FLOAT_EQ (getParameter (processor, ParameterIDs::air), 0.2f);
     EXPECT_TRUE (processor.parameters.state.getChildWithProperty ("id", "noSuchParameter").isValid());
 }
 

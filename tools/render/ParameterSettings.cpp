@@ -4,25 +4,13 @@
 #include "presets/FactoryPresets.h"
 #include "presets/PresetManager.h"
 #include "processor/HostGesture.h"
-
-#include <cmath>
+#include "shared/NumberText.h"
 
 namespace Tarnwhelm
 {
 namespace
 {
     constexpr juce::int64 maximumStateFileBytes = 1 << 20;
-
-    bool parseNumber (const juce::String& text, double& number)
-    {
-        const auto trimmed = text.trim();
-
-        if (trimmed.isEmpty() || ! trimmed.containsOnly ("+-0123456789.eE") || ! trimmed.containsAnyOf ("0123456789"))
-            return false;
-
-        number = trimmed.getDoubleValue();
-        return std::isfinite (number);
-    }
 
     juce::String unitOf (const juce::RangedAudioParameter& parameter)
     {
@@ -72,17 +60,17 @@ namespace
     juce::Result parseRangedValue (const juce::RangedAudioParameter& parameter, const juce::String& text, float& value)
     {
         const auto& range = parameter.getNormalisableRange();
-        double number = 0.0;
+        const auto parsed = parseFiniteNumber (text);
 
-        if (! parseNumber (text, number))
+        if (! parsed.has_value())
             return juce::Result::fail ("'" + text + "' is not a number for " + parameter.paramID + "; give a value from "
                                        + formatNumber (range.start) + " to " + formatNumber (range.end));
 
-        if (number < range.start || number > range.end)
+        if (*parsed < range.start || *parsed > range.end)
             return juce::Result::fail ("value " + text.trim() + " is out of range for " + parameter.paramID + "; give a value from "
                                        + formatNumber (range.start) + " to " + formatNumber (range.end));
 
-        value = (float) number;
+        value = (float) *parsed;
         return juce::Result::ok();
     }
 

@@ -7,12 +7,12 @@ namespace Tarnwhelm
 /** A fourth-order Linkwitz-Riley filter for two channels at once, one channel per SIMD lane.
     Its arithmetic is that of juce::dsp::LinkwitzRileyFilter<double> step for step (the results
     are identical), but both channels share every instruction and the calls inline. */
-class LinkwitzRileyPair
+class StereoLinkwitzRiley
 {
 public:
     using Lanes = juce::dsp::SIMDRegister<double>;
 
-    LinkwitzRileyPair() noexcept;
+    StereoLinkwitzRiley() noexcept;
 
     void setCutoff (double cutoffHz, double sampleRate) noexcept;
     void reset() noexcept;
@@ -38,7 +38,7 @@ public:
     bool hasZeroState() const noexcept;
 
     /** Puts back one channel's state from an earlier copy (a mono block leaves channel 1 alone). */
-    void restoreLane (const LinkwitzRileyPair& saved, size_t lane) noexcept;
+    void restoreLane (const StereoLinkwitzRiley& saved, size_t lane) noexcept;
 
 private:
     Lanes firstSection (Lanes input, Lanes& bandOut, Lanes& lowOut) noexcept

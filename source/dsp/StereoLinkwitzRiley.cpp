@@ -1,16 +1,16 @@
-#include "dsp/LinkwitzRileyPair.h"
+#include "dsp/StereoLinkwitzRiley.h"
 
 #include <cmath>
 
 namespace Tarnwhelm
 {
-LinkwitzRileyPair::LinkwitzRileyPair() noexcept
+StereoLinkwitzRiley::StereoLinkwitzRiley() noexcept
 {
     setCutoff (2000.0, 44100.0);
     reset();
 }
 
-void LinkwitzRileyPair::setCutoff (double cutoffHz, double sampleRate) noexcept
+void StereoLinkwitzRiley::setCutoff (double cutoffHz, double sampleRate) noexcept
 {
     const auto gain = std::tan (juce::MathConstants<double>::pi * cutoffHz / sampleRate);
     const auto r2 = std::sqrt (2.0);
@@ -19,12 +19,12 @@ void LinkwitzRileyPair::setCutoff (double cutoffHz, double sampleRate) noexcept
     h = Lanes::expand (1.0 / (1.0 + r2 * gain + gain * gain));
 }
 
-void LinkwitzRileyPair::reset() noexcept
+void StereoLinkwitzRiley::reset() noexcept
 {
     s1 = s2 = s3 = s4 = Lanes::expand (0.0);
 }
 
-bool LinkwitzRileyPair::hasFiniteState() const noexcept
+bool StereoLinkwitzRiley::hasFiniteState() const noexcept
 {
     for (const auto* state : { &s1, &s2, &s3, &s4 })
         for (size_t lane = 0; lane < Lanes::size(); ++lane)
@@ -34,7 +34,7 @@ bool LinkwitzRileyPair::hasFiniteState() const noexcept
     return true;
 }
 
-bool LinkwitzRileyPair::hasZeroState() const noexcept
+bool StereoLinkwitzRiley::hasZeroState() const noexcept
 {
     for (const auto* state : { &s1, &s2, &s3, &s4 })
         for (size_t lane = 0; lane < Lanes::size(); ++lane)
@@ -44,7 +44,7 @@ bool LinkwitzRileyPair::hasZeroState() const noexcept
     return true;
 }
 
-void LinkwitzRileyPair::restoreLane (const LinkwitzRileyPair& saved, size_t lane) noexcept
+void StereoLinkwitzRiley::restoreLane (const StereoLinkwitzRiley& saved, size_t lane) noexcept
 {
     s1.set (lane, saved.s1.get (lane));
     s2.set (lane, saved.s2.get (lane));
