@@ -87,8 +87,10 @@ if mode == "create" then
 	assert (create_session (session_folder, "hosts", rate))
 	local vst3_route = add_track ("vst3", ARDOUR.PluginType.VST3, "Tarnwhelm")
 	local lv2_route = add_track ("lv2", ARDOUR.PluginType.LV2, lv2_uri)
+	-- Ardour 7.3 gives a property control the plug-in's lv2:default as its normal value; its
+	-- get_value() is only what the host itself last set (0 before that), so normal() is what it shows.
 	for _, id in ipairs (start_values) do
-		print ("value", "start", "lv2", id, lv2_control (plugin_on (lv2_route), id):get_value ())
+		print ("value", "start", "lv2", id, lv2_control (plugin_on (lv2_route), id):normal ())
 	end
 	for _, setting in ipairs (settings) do
 		control_named (plugin_on (vst3_route), vst3_names[setting.id]):set_value (setting.vst3, PBD.GroupControlDisposition.NoGroup)
