@@ -50,27 +50,29 @@ namespace
     }
 }
 
-void HalfBandStage::History::prepare (int newLength)
+void HalfBandStage::History::prepare (int newLength, int maxBlock)
 {
     length = newLength;
-    samples.assign ((size_t) (2 * length), Float4 {});
-    position = 0;
+    samples.assign ((size_t) (length + std::max (maxBlock, 1)), Float4 {});
 }
 
-const Float4* HalfBandStage::History::push (Float4 sample) noexcept
+void HalfBandStage::History::keepTail (int numNew) noexcept
 {
-    samples[(size_t) position] = sample;
-    samples[(size_t) (position + length)] = sample;
-    position = position + 1 == length ? 0 : position + 1;
-    return samples.data() + position;
+    std::copy (samples.begin() + numNew, samples.begin() + numNew + length, samples.begin());
 }
 
-void HalfBandStage::prepare (int tapPairs)
+bool HalfBandStage::History::isZero() const noexcept
+{
+    const auto isZero = [] (Float4 v) { return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f && v[3] == 0.0f; };
+    return std::all_of (samples.begin(), samples.begin() + length, isZero);
+}
+
+void HalfBandStage::prepare (int tapPairs, int maxBlock)
 {
     numPairs = std::clamp (tapPairs, 1, maxTapPairs);
     coefficients = designTaps (numPairs);
-    evenHistory.prepare (2 * numPairs);
-    oddHistory.prepare (numPairs + 1);
+    evenHistory.prepare (2 * numPairs, maxBlock);
+    oddHistory.prepare (numPairs + 1, maxBlock);
 }
 
 void HalfBandStage::reset() noexcept
@@ -81,9 +83,7 @@ void HalfBandStage::reset() noexcept
 
 bool HalfBandStage::hasZeroState() const noexcept
 {
-    const auto isZero = [] (Float4 v) { return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f && v[3] == 0.0f; };
-    return std::all_of (evenHistory.samples.begin(), evenHistory.samples.end(), isZero)
-        && std::all_of (oddHistory.samples.begin(), oddHistory.samples.end(), isZero);
+    return evenHistory.isZero() && oddHistory.isZero();
 }
 
 // window holds 2 numPairs samples, oldest first; tap pair k weighs the k-th from either end.
@@ -113,23 +113,35 @@ Float4 HalfBandStage::symmetricSum (const Float4* window) const noexcept
 // passes the input delayed by half the filter.
 void HalfBandStage::upsample (const Float4* input, Float4* output, int numInput) noexcept
 {
+    std::copy (input, input + numInput, evenHistory.block());
+
     for (int i = 0; i < numInput; ++i)
     {
-        const auto* window = evenHistory.push (input[i]);
+        const auto* window = evenHistory.windowEndingAt (i);
         output[2 * i] = symmetricSum (window);
         output[2 * i + 1] = window[numPairs];
     }
+
+    evenHistory.keepTail (numInput);
 }
 
 // The even input samples meet the side taps, the odd ones the centre tap; the taps are half
 // the upsampler's, which makes up for the zeros it stuffs.
 void HalfBandStage::downsample (const Float4* input, Float4* output, int numOutput) noexcept
 {
+    auto* even = evenHistory.block();
+    auto* odd = oddHistory.block();
+
     for (int i = 0; i < numOutput; ++i)
     {
-        const auto* window = evenHistory.push (input[2 * i]);
-        const auto* odd = oddHistory.push (input[2 * i + 1]);
-        output[i] = 0.5f * (symmetricSum (window) + odd[0]);
+        even[i] = input[2 * i];
+        odd[i] = input[2 * i + 1];
     }
+
+    for (int i = 0; i < numOutput; ++i)
+        output[i] = 0.5f * (symmetricSum (evenHistory.windowEndingAt (i)) + oddHistory.windowEndingAt (i)[0]);
+
+    evenHistory.keepTail (numOutput);
+    oddHistory.keepTail (numOutput);
 }
 }
