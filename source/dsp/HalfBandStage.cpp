@@ -53,7 +53,8 @@ namespace
 void HalfBandStage::History::prepare (int newLength, int maxBlock)
 {
     length = newLength;
-    samples.assign ((size_t) (length + std::max (maxBlock, 1)), Float4 {});
+    // One past the longest block, which the second of a pair of outputs reads at the block's end.
+    samples.assign ((size_t) (length + std::max (maxBlock, 1) + 1), Float4 {});
 }
 
 void HalfBandStage::History::keepTail (int numNew) noexcept
@@ -87,26 +88,41 @@ bool HalfBandStage::hasZeroState() const noexcept
 }
 
 // window holds 2 numPairs samples, oldest first; tap pair k weighs the k-th from either end.
-// Four running sums, so that each addition need not wait for the one before it.
-Float4 HalfBandStage::symmetricSum (const Float4* window) const noexcept
+// The second output's window starts one sample later, so its k-th sample is the first's
+// (k + 1)-th and each sample is loaded once for both. Four running sums per output, so that
+// each addition need not wait for the one before it.
+std::array<Float4, 2> HalfBandStage::symmetricSums (const Float4* window) const noexcept
 {
     const auto last = 2 * numPairs - 1;
-    const auto term = [this, window, last] (int k) { return coefficients[(size_t) k] * (window[k] + window[last - k]); };
-    Float4 sum0 {}, sum1 {}, sum2 {}, sum3 {};
+    auto front = window[0];
+    auto back = window[last + 1];
+
+    const auto addTerm = [&] (int k, Float4& first, Float4& second)
+    {
+        const auto nextFront = window[k + 1];
+        const auto nextBack = window[last - k];
+        const auto coefficient = coefficients[(size_t) k];
+        first += coefficient * (front + nextBack);
+        second += coefficient * (nextFront + back);
+        front = nextFront;
+        back = nextBack;
+    };
+
+    Float4 first0 {}, first1 {}, first2 {}, first3 {}, second0 {}, second1 {}, second2 {}, second3 {};
     int k = 0;
 
     for (; k + 4 <= numPairs; k += 4)
     {
-        sum0 += term (k);
-        sum1 += term (k + 1);
-        sum2 += term (k + 2);
-        sum3 += term (k + 3);
+        addTerm (k, first0, second0);
+        addTerm (k + 1, first1, second1);
+        addTerm (k + 2, first2, second2);
+        addTerm (k + 3, first3, second3);
     }
 
     for (; k < numPairs; ++k)
-        sum0 += term (k);
+        addTerm (k, first0, second0);
 
-    return (sum0 + sum1) + (sum2 + sum3);
+    return { (first0 + first1) + (first2 + first3), (second0 + second1) + (second2 + second3) };
 }
 
 // The even outputs are the filtered input; the odd ones fall on the centre tap alone, which
@@ -115,11 +131,18 @@ void HalfBandStage::upsample (const Float4* input, Float4* output, int numInput)
 {
     std::copy (input, input + numInput, evenHistory.block());
 
-    for (int i = 0; i < numInput; ++i)
+    for (int i = 0; i < numInput; i += 2)
     {
         const auto* window = evenHistory.windowEndingAt (i);
-        output[2 * i] = symmetricSum (window);
+        const auto sums = symmetricSums (window);
+        output[2 * i] = sums[0];
         output[2 * i + 1] = window[numPairs];
+
+        if (i + 1 < numInput)
+        {
+            output[2 * i + 2] = sums[1];
+            output[2 * i + 3] = window[numPairs + 1];
+        }
     }
 
     evenHistory.keepTail (numInput);
@@ -138,8 +161,15 @@ void HalfBandStage::downsample (const Float4* input, Float4* output, int numOutp
         odd[i] = input[2 * i + 1];
     }
 
-    for (int i = 0; i < numOutput; ++i)
-        output[i] = 0.5f * (symmetricSum (evenHistory.windowEndingAt (i)) + oddHistory.windowEndingAt (i)[0]);
+    for (int i = 0; i < numOutput; i += 2)
+    {
+        const auto sums = symmetricSums (evenHistory.windowEndingAt (i));
+        const auto* centre = oddHistory.windowEndingAt (i);
+        output[i] = 0.5f * (sums[0] + centre[0]);
+
+        if (i + 1 < numOutput)
+            output[i + 1] = 0.5f * (sums[1] + centre[1]);
+    }
 
     evenHistory.keepTail (numOutput);
     oddHistory.keepTail (numOutput);

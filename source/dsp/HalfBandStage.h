@@ -44,7 +44,8 @@ private:
         void prepare (int newLength, int maxBlock);
         Float4* block() noexcept  { return samples.data() + length; }
 
-        /** The window whose newest sample is block()[i]. */
+        /** The window whose newest sample is block()[i]; block()[i + 1] may be read even past
+            the block's end. */
         const Float4* windowEndingAt (int i) const noexcept  { return samples.data() + i + 1; }
 
         /** Moves the last `length` samples of a block of numNew to the front for the next block. */
@@ -52,7 +53,8 @@ private:
         bool isZero() const noexcept;
     };
 
-    Float4 symmetricSum (const Float4* window) const noexcept;
+    /** The filtered sums of the window and of the one starting a sample later. */
+    std::array<Float4, 2> symmetricSums (const Float4* window) const noexcept;
 
     std::array<Float4, maxTapPairs> coefficients {};
     int numPairs = 0;
