@@ -310,15 +310,17 @@ template <int numChannels>
 void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* const* channels, float* peaks,
                                 int numBandChannels, int start, int numSamples) noexcept
 {
-    std::array<float* const*, maxBandChannels> lanes {};
+    std::array<std::array<float*, (size_t) numChannels>, maxBandChannels> lanes {};
     std::array<BandChannel*, maxBandChannels> lanesBand {};
 
-    // Missing lanes repeat band 0; their results are dropped.
+    // Missing lanes repeat band 0; they are stored before it, so that its own result stays.
     for (size_t b = 0; b < (size_t) maxBandChannels; ++b)
     {
         const auto source = b < (size_t) numBandChannels ? b : 0;
-        lanes[b] = channels[source];
         lanesBand[b] = bandChannels[source];
+
+        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
+            lanes[b][channel] = channels[source][channel];
     }
 
     const auto gather = [&lanesBand] (auto&& valueOf)
@@ -348,8 +350,10 @@ void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* 
             const auto out = clamp4 (y * gain, limit);
             peak = max4 (peak, abs4 (out));
 
-            for (int b = numBandChannels; --b >= 0;)
-                channels[b][channel][i] = out[b];
+            lanes[3][channel][i] = out[3];
+            lanes[2][channel][i] = out[2];
+            lanes[1][channel][i] = out[1];
+            lanes[0][channel][i] = out[0];
         }
     }
 

@@ -50,27 +50,30 @@ namespace
     }
 }
 
-void HalfBandStage::History::prepare (int newLength)
+void HalfBandStage::History::prepare (int newLength, int maxBlock)
 {
     length = newLength;
-    samples.assign ((size_t) (2 * length), Float4 {});
-    position = 0;
+    // One past the longest block, which the second of a pair of outputs reads at the block's end.
+    samples.assign ((size_t) (length + std::max (maxBlock, 1) + 1), Float4 {});
 }
 
-const Float4* HalfBandStage::History::push (Float4 sample) noexcept
+void HalfBandStage::History::keepTail (int numNew) noexcept
 {
-    samples[(size_t) position] = sample;
-    samples[(size_t) (position + length)] = sample;
-    position = position + 1 == length ? 0 : position + 1;
-    return samples.data() + position;
+    std::copy (samples.begin() + numNew, samples.begin() + numNew + length, samples.begin());
 }
 
-void HalfBandStage::prepare (int tapPairs)
+bool HalfBandStage::History::isZero() const noexcept
+{
+    const auto isZero = [] (Float4 v) { return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f && v[3] == 0.0f; };
+    return std::all_of (samples.begin(), samples.begin() + length, isZero);
+}
+
+void HalfBandStage::prepare (int tapPairs, int maxBlock)
 {
     numPairs = std::clamp (tapPairs, 1, maxTapPairs);
     coefficients = designTaps (numPairs);
-    evenHistory.prepare (2 * numPairs);
-    oddHistory.prepare (numPairs + 1);
+    evenHistory.prepare (2 * numPairs, maxBlock);
+    oddHistory.prepare (numPairs + 1, maxBlock);
 }
 
 void HalfBandStage::reset() noexcept
@@ -81,55 +84,94 @@ void HalfBandStage::reset() noexcept
 
 bool HalfBandStage::hasZeroState() const noexcept
 {
-    const auto isZero = [] (Float4 v) { return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f && v[3] == 0.0f; };
-    return std::all_of (evenHistory.samples.begin(), evenHistory.samples.end(), isZero)
-        && std::all_of (oddHistory.samples.begin(), oddHistory.samples.end(), isZero);
+    return evenHistory.isZero() && oddHistory.isZero();
 }
 
 // window holds 2 numPairs samples, oldest first; tap pair k weighs the k-th from either end.
-// Four running sums, so that each addition need not wait for the one before it.
-Float4 HalfBandStage::symmetricSum (const Float4* window) const noexcept
+// The second output's window starts one sample later, so its k-th sample is the first's
+// (k + 1)-th and each sample is loaded once for both. Four running sums per output, so that
+// each addition need not wait for the one before it.
+std::array<Float4, 2> HalfBandStage::symmetricSums (const Float4* window) const noexcept
 {
     const auto last = 2 * numPairs - 1;
-    const auto term = [this, window, last] (int k) { return coefficients[(size_t) k] * (window[k] + window[last - k]); };
-    Float4 sum0 {}, sum1 {}, sum2 {}, sum3 {};
+    auto front = window[0];
+    auto back = window[last + 1];
+
+    const auto addTerm = [&] (int k, Float4& first, Float4& second)
+    {
+        const auto nextFront = window[k + 1];
+        const auto nextBack = window[last - k];
+        const auto coefficient = coefficients[(size_t) k];
+        first += coefficient * (front + nextBack);
+        second += coefficient * (nextFront + back);
+        front = nextFront;
+        back = nextBack;
+    };
+
+    Float4 first0 {}, first1 {}, first2 {}, first3 {}, second0 {}, second1 {}, second2 {}, second3 {};
     int k = 0;
 
     for (; k + 4 <= numPairs; k += 4)
     {
-        sum0 += term (k);
-        sum1 += term (k + 1);
-        sum2 += term (k + 2);
-        sum3 += term (k + 3);
+        addTerm (k, first0, second0);
+        addTerm (k + 1, first1, second1);
+        addTerm (k + 2, first2, second2);
+        addTerm (k + 3, first3, second3);
     }
 
     for (; k < numPairs; ++k)
-        sum0 += term (k);
+        addTerm (k, first0, second0);
 
-    return (sum0 + sum1) + (sum2 + sum3);
+    return { (first0 + first1) + (first2 + first3), (second0 + second1) + (second2 + second3) };
 }
 
 // The even outputs are the filtered input; the odd ones fall on the centre tap alone, which
 // passes the input delayed by half the filter.
 void HalfBandStage::upsample (const Float4* input, Float4* output, int numInput) noexcept
 {
-    for (int i = 0; i < numInput; ++i)
+    std::copy (input, input + numInput, evenHistory.block());
+
+    for (int i = 0; i < numInput; i += 2)
     {
-        const auto* window = evenHistory.push (input[i]);
-        output[2 * i] = symmetricSum (window);
+        const auto* window = evenHistory.windowEndingAt (i);
+        const auto sums = symmetricSums (window);
+        output[2 * i] = sums[0];
         output[2 * i + 1] = window[numPairs];
+
+        if (i + 1 < numInput)
+        {
+            output[2 * i + 2] = sums[1];
+            output[2 * i + 3] = window[numPairs + 1];
+        }
     }
+
+    evenHistory.keepTail (numInput);
 }
 
 // The even input samples meet the side taps, the odd ones the centre tap; the taps are half
 // the upsampler's, which makes up for the zeros it stuffs.
 void HalfBandStage::downsample (const Float4* input, Float4* output, int numOutput) noexcept
 {
+    auto* even = evenHistory.block();
+    auto* odd = oddHistory.block();
+
     for (int i = 0; i < numOutput; ++i)
     {
-        const auto* window = evenHistory.push (input[2 * i]);
-        const auto* odd = oddHistory.push (input[2 * i + 1]);
-        output[i] = 0.5f * (symmetricSum (window) + odd[0]);
+        even[i] = input[2 * i];
+        odd[i] = input[2 * i + 1];
     }
+
+    for (int i = 0; i < numOutput; i += 2)
+    {
+        const auto sums = symmetricSums (evenHistory.windowEndingAt (i));
+        const auto* centre = oddHistory.windowEndingAt (i);
+        output[i] = 0.5f * (sums[0] + centre[0]);
+
+        if (i + 1 < numOutput)
+            output[i + 1] = 0.5f * (sums[1] + centre[1]);
+    }
+
+    evenHistory.keepTail (numOutput);
+    oddHistory.keepTail (numOutput);
 }
 }

@@ -16,8 +16,9 @@ class HalfBandStage
 public:
     static constexpr int maxTapPairs = 40;
 
-    /** tapPairs sets the filter's length (4 tapPairs - 1 taps); allocates the history. */
-    void prepare (int tapPairs);
+    /** tapPairs sets the filter's length (4 tapPairs - 1 taps); maxBlock is the most samples
+        one call reads (upsample) or writes (downsample). Allocates the history. */
+    void prepare (int tapPairs, int maxBlock);
     void reset() noexcept;
 
     /** Writes 2 numInput samples at twice the rate. */
@@ -32,19 +33,28 @@ public:
     bool hasZeroState() const noexcept;
 
 private:
-    /** The last `length` samples of a stream, kept twice over so that they always sit
-        contiguously in memory, oldest first. */
+    /** The last `length` samples of a stream followed by the block being filtered, so that
+        every output's window sits contiguously in memory, oldest first, and each sample is
+        written once. */
     struct History
     {
         std::vector<Float4> samples;
         int length = 0;
-        int position = 0;
 
-        void prepare (int newLength);
-        const Float4* push (Float4 sample) noexcept;
+        void prepare (int newLength, int maxBlock);
+        Float4* block() noexcept  { return samples.data() + length; }
+
+        /** The window whose newest sample is block()[i]; block()[i + 1] may be read even past
+            the block's end. */
+        const Float4* windowEndingAt (int i) const noexcept  { return samples.data() + i + 1; }
+
+        /** Moves the last `length` samples of a block of numNew to the front for the next block. */
+        void keepTail (int numNew) noexcept;
+        bool isZero() const noexcept;
     };
 
-    Float4 symmetricSum (const Float4* window) const noexcept;
+    /** The filtered sums of the window and of the one starting a sample later. */
+    std::array<Float4, 2> symmetricSums (const Float4* window) const noexcept;
 
     std::array<Float4, maxTapPairs> coefficients {};
     int numPairs = 0;

@@ -47,7 +47,7 @@ void Oversampler::prepare (int newMaxHostBlock)
     for (auto* stages : { &upStages, &downStages })
         for (auto& channelStages : *stages)
             for (size_t stage = 0; stage < channelStages.size(); ++stage)
-                channelStages[stage].prepare (tapPairsOfStage[stage]);
+                channelStages[stage].prepare (tapPairsOfStage[stage], maxHostBlock << stage);
 
     for (auto& buffer : workBuffers)
         buffer.assign ((size_t) (maxFactor * maxHostBlock), Float4 {});
@@ -69,7 +69,6 @@ void Oversampler::reset() noexcept
                 stage.reset();
 
     padLine = {};
-    padPosition = 0;
 }
 
 bool Oversampler::hasZeroState() const noexcept
@@ -89,25 +88,27 @@ bool Oversampler::hasZeroState() const noexcept
     return true;
 }
 
-Float4 Oversampler::delayByPad (int channel, Float4 sample) noexcept
+// The pad's samples from the end of the last block lead, the block follows them.
+void Oversampler::writeDelayedByPad (int channel, const Float4* samples, int length, const LaneChannels& oversampled) noexcept
 {
     const auto pad = padFor (factor);
+    auto& line = padLine[(size_t) channel];
 
-    if (pad == 0)
-        return sample;
+    for (int i = 0; i < length; ++i)
+    {
+        const auto v = i < pad ? line[(size_t) i] : samples[i - pad];
 
-    auto& slot = padLine[(size_t) channel][(size_t) (padPosition % pad)];
-    const auto delayed = slot;
-    slot = sample;
-    return delayed;
+        for (int lane = 0; lane < numLanes; ++lane)
+            oversampled[(size_t) lane][channel][i] = v[lane];
+    }
+
+    std::copy (samples + length - pad, samples + length, line.begin());
 }
 
 void Oversampler::upsample (const LaneChannels& host, int hostOffset, const LaneChannels& oversampled,
                             int numChannels, int numSamples) noexcept
 {
     const auto stages = numStagesFor (factor);
-    const auto pad = padFor (factor);
-    const auto startPosition = padPosition;
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -129,19 +130,8 @@ void Oversampler::upsample (const LaneChannels& host, int hostOffset, const Lane
             std::swap (in, out);
         }
 
-        padPosition = startPosition;
-
-        for (int i = 0; i < length; ++i, ++padPosition)
-        {
-            const auto v = delayByPad (channel, in[i]);
-
-            for (int lane = 0; lane < numLanes; ++lane)
-                oversampled[(size_t) lane][channel][i] = v[lane];
-        }
+        writeDelayedByPad (channel, in, length, oversampled);
     }
-
-    if (pad > 0)
-        padPosition %= pad;
 }
 
 void Oversampler::downsample (const LaneChannels& oversampled, const LaneChannels& host, int hostOffset,

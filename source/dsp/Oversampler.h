@@ -49,12 +49,12 @@ private:
     static int numStagesFor (int factor) noexcept;
     static int delayAtTopRate (int factor) noexcept;
     static int padFor (int factor) noexcept;
-    Float4 delayByPad (int channel, Float4 sample) noexcept;
+    void writeDelayedByPad (int channel, const Float4* samples, int length, const LaneChannels& oversampled) noexcept;
 
     std::array<std::array<HalfBandStage, maxStages>, 2> upStages, downStages;
+    /** The last pad samples of each channel's previous block, oldest first. */
     std::array<std::array<Float4, maxFactor>, 2> padLine {};
     std::array<std::vector<Float4>, 2> workBuffers;
-    int padPosition = 0;
     int factor = 1;
     int maxHostBlock = 0;
 };
