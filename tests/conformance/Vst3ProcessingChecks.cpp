@@ -110,12 +110,13 @@ void Vst3ProcessingChecks::runAutomatedAudio (double sampleRate)
     juce::String violation;
     auto peak = 0.0f;
     const auto totalSamples = (juce::int64) (options.secondsPerRate * sampleRate);
-    // The second half of the run steps through 2x, 4x and 8x oversampling while audio runs.
+    // The second half of the run steps through 2x, 4x and 8x oversampling while audio runs; a
+    // short run at a low rate goes on until every step has been taken.
     constexpr std::array<int, 3> oversamplingSteps { 2, 4, 8 };
     auto oversamplingStep = 0;
     auto oversamplingFollowed = true;
 
-    for (juce::int64 done = 0; done < totalSamples && violation.isEmpty();)
+    for (juce::int64 done = 0; (done < totalSamples || oversamplingStep < (int) oversamplingSteps.size()) && violation.isEmpty();)
     {
         const auto stepDue = totalSamples / 2 + (totalSamples / 6) * oversamplingStep;
 
