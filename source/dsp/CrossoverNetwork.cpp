@@ -1,28 +1,12 @@
 #include "dsp/CrossoverNetwork.h"
 
+#include "dsp/CrossoverKernel.h"
+
 namespace Tarnwhelm
 {
 namespace
 {
-    using Lanes = StereoLinkwitzRiley::Lanes;
-
-    Lanes loadLanes (float left, float right) noexcept
-    {
-        alignas (16) double values[Lanes::size()] {};
-        values[0] = (double) left;
-        values[1] = (double) right;
-        return Lanes::fromRawArray (values);
-    }
-
-    void storeLanes (Lanes lanes, float* left, float* right, int index) noexcept
-    {
-        alignas (16) double values[Lanes::size()];
-        lanes.copyToRawArray (values);
-        left[index] = (float) values[0];
-
-        if (right != nullptr)
-            right[index] = (float) values[1];
-    }
+    constexpr size_t rightLane = 1, upperLeftLane = 2, upperRightLane = 3;
 }
 
 void CrossoverNetwork::prepare (double newSampleRate) noexcept
@@ -33,8 +17,13 @@ void CrossoverNetwork::prepare (double newSampleRate) noexcept
 
 void CrossoverNetwork::reset() noexcept
 {
-    for (auto& filter : filters)
-        filter.reset();
+    for (auto* filter : { &filters.middle, &filters.allpasses, &filters.outer })
+        filter->reset();
+}
+
+void CrossoverNetwork::setInstructionSet (InstructionSet set) noexcept
+{
+    instructionSet = isSupported (set) ? set : InstructionSet::sse2;
 }
 
 double CrossoverNetwork::limitCutoff (float frequency) const noexcept
@@ -49,64 +38,64 @@ void CrossoverNetwork::setFrequencies (const std::array<float, BandLayout::numCr
     const auto second = limitCutoff (frequencies[1]);
     const auto third = limitCutoff (frequencies[2]);
 
-    filters[0].setCutoff (first, sampleRate);
-    filters[1].setCutoff (second, sampleRate);
-    filters[2].setCutoff (third, sampleRate);
-    filters[3].setCutoff (third, sampleRate);
-    filters[4].setCutoff (first, sampleRate);
+    for (size_t lane = 0; lane < LinkwitzRileyLanes::numLanes; ++lane)
+    {
+        const auto lower = lane < upperLeftLane;
+        filters.middle.setCutoff (lane, second, sampleRate);
+        filters.allpasses.setCutoff (lane, lower ? third : first, sampleRate);
+        filters.outer.setCutoff (lane, lower ? first : third, sampleRate);
+    }
 }
 
 void CrossoverNetwork::split (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
                               int numChannels, int numSamples) noexcept
 {
-    if (numChannels >= 2)
-    {
-        splitChannels<2> (input, bands, numSamples);
-        return;
-    }
-
-    const auto saved = filters;
-    splitChannels<1> (input, bands, numSamples);
-
-    for (size_t i = 0; i < filters.size(); ++i)
-        filters[i].restoreLane (saved[i], 1);
-}
-
-template <int numChannels>
-void CrossoverNetwork::splitChannels (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
-                                      int numSamples) noexcept
-{
-    const auto* left = input.getReadPointer (0);
-    const auto* right = numChannels == 2 ? input.getReadPointer (1) : left;
-
     std::array<float*, numBands> bandLeft {}, bandRight {};
 
     for (size_t band = 0; band < (size_t) numBands; ++band)
     {
         bandLeft[band] = bands[band].getWritePointer (0);
-        bandRight[band] = numChannels == 2 ? bands[band].getWritePointer (1) : nullptr;
+        bandRight[band] = numChannels >= 2 ? bands[band].getWritePointer (1) : nullptr;
     }
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        Lanes lower, upper, band0, band1, band2, band3;
-        filters[1].processLowHigh (loadLanes (left[i], right[i]), lower, upper);
-        const auto a = filters[3].processAllpass (lower);
-        const auto b = filters[4].processAllpass (upper);
-        filters[0].processLowHigh (a, band0, band1);
-        filters[2].processLowHigh (b, band2, band3);
+    const auto* left = input.getReadPointer (0);
 
-        storeLanes (band0, bandLeft[0], bandRight[0], i);
-        storeLanes (band1, bandLeft[1], bandRight[1], i);
-        storeLanes (band2, bandLeft[2], bandRight[2], i);
-        storeLanes (band3, bandLeft[3], bandRight[3], i);
+    if (numChannels >= 2)
+    {
+        runKernel (left, input.getReadPointer (1), bandLeft.data(), bandRight.data(), numSamples);
+        return;
+    }
+
+    // The right lanes run on the left input; a mono block leaves the right channel's memories alone.
+    const auto saved = filters;
+    runKernel (left, left, bandLeft.data(), nullptr, numSamples);
+    restoreRightLanes (saved);
+}
+
+void CrossoverNetwork::runKernel (const float* left, const float* right, float* const* bandLeft, float* const* bandRight,
+                                  int numSamples) noexcept
+{
+    if (instructionSet == InstructionSet::avx2)
+        CrossoverKernel::splitAvx2 (filters, left, right, bandLeft, bandRight, numSamples);
+    else
+        CrossoverKernel::splitSse2 (filters, left, right, bandLeft, bandRight, numSamples);
+}
+
+void CrossoverNetwork::restoreRightLanes (const CrossoverFilters& saved) noexcept
+{
+    filters.middle.restoreLane (saved.middle, rightLane);
+
+    for (auto lane : { rightLane, upperRightLane })
+    {
+        filters.allpasses.restoreLane (saved.allpasses, lane);
+        filters.outer.restoreLane (saved.outer, lane);
     }
 }
 
 bool CrossoverNetwork::hasZeroState() const noexcept
 {
-    for (const auto& filter : filters)
-        if (! filter.hasZeroState())
+    for (const auto* filter : { &filters.middle, &filters.allpasses, &filters.outer })
+        if (! filter->hasZeroState())
             return false;
 
     return true;
@@ -114,8 +103,8 @@ bool CrossoverNetwork::hasZeroState() const noexcept
 
 bool CrossoverNetwork::hasFiniteState() const noexcept
 {
-    for (const auto& filter : filters)
-        if (! filter.hasFiniteState())
+    for (const auto* filter : { &filters.middle, &filters.allpasses, &filters.outer })
+        if (! filter->hasFiniteState())
             return false;
 
     return true;

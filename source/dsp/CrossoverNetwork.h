@@ -1,7 +1,8 @@
 #pragma once
 
 #include "dsp/BandLayout.h"
-#include "dsp/StereoLinkwitzRiley.h"
+#include "dsp/CrossoverFilters.h"
+#include "dsp/InstructionSet.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -22,6 +23,10 @@ public:
     /** New cutoffs from the three crossover frequencies; the filters keep their state. */
     void setFrequencies (const std::array<float, BandLayout::numCrossovers>& frequencies) noexcept;
 
+    /** The kernel to run; a set this machine lacks gives SSE2. Both give identical bands. */
+    void setInstructionSet (InstructionSet set) noexcept;
+    InstructionSet getInstructionSet() const noexcept  { return instructionSet; }
+
     /** Splits the first numChannels (1 or 2) channels of input into the band buffers. */
     void split (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
                 int numChannels, int numSamples) noexcept;
@@ -35,12 +40,12 @@ public:
     bool hasZeroState() const noexcept;
 
 private:
-    template <int numChannels>
-    void splitChannels (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
-                        int numSamples) noexcept;
+    void runKernel (const float* left, const float* right, float* const* bandLeft, float* const* bandRight,
+                    int numSamples) noexcept;
+    void restoreRightLanes (const CrossoverFilters& saved) noexcept;
 
-    // F0 crossover 1, F1 crossover 2, F2 crossover 3, F3 allpass at crossover 3, F4 allpass at crossover 1.
-    std::array<StereoLinkwitzRiley, 5> filters;
+    CrossoverFilters filters;
+    InstructionSet instructionSet = widestSupportedInstructionSet();
     double sampleRate = 44100.0;
 };
 }

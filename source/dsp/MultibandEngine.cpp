@@ -88,6 +88,11 @@ void MultibandEngine::updateCrossover() noexcept
     crossover.setFrequencies (crossoverFrequency);
 }
 
+void MultibandEngine::setInstructionSet (InstructionSet set) noexcept
+{
+    crossover.setInstructionSet (set);
+}
+
 // The bands take the new rate with fresh memories; the filters and the dry delay start empty.
 void MultibandEngine::switchOversampling() noexcept
 {

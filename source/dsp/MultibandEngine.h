@@ -5,6 +5,7 @@
 #include "dsp/BandParameters.h"
 #include "dsp/CrossoverNetwork.h"
 #include "dsp/DcBlocker.h"
+#include "dsp/InstructionSet.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/Oversampler.h"
 #include "dsp/SampleDelay.h"
@@ -27,6 +28,9 @@ public:
     void reset() noexcept;
     void process (juce::AudioBuffer<float>& buffer) noexcept;
     void updateCrossover() noexcept;
+
+    /** The vector instructions the kernels run (by default the widest this machine has). */
+    void setInstructionSet (InstructionSet set) noexcept;
 
     void setToneValues (float tilt, float body, float air) noexcept  { tone.setValues (tilt, body, air); }
 

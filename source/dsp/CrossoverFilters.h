@@ -1,0 +1,23 @@
+#pragma once
+
+#include "dsp/LinkwitzRileyLanes.h"
+
+namespace Tarnwhelm
+{
+/** The five filters of the band split, laid out in lanes so that filters that run side by side
+    share instructions. The split at crossover 2 gives a lower and an upper half; the allpasses
+    give each half the phase shift of the other half's crossover; the outer crossovers split the
+    halves into the four bands. */
+struct CrossoverFilters
+{
+    // Lanes: left, right (lanes 2 and 3 are not used).
+    LinkwitzRileyLanes middle;
+
+    // Lanes: lower left and right through the allpass at crossover 3, upper left and right
+    // through the allpass at crossover 1.
+    LinkwitzRileyLanes allpasses;
+
+    // Lanes: lower left and right at crossover 1, upper left and right at crossover 3.
+    LinkwitzRileyLanes outer;
+};
+}
