@@ -2,6 +2,8 @@
 
 #include "dsp/CrossoverFilters.h"
 
+#include <algorithm>
+
 // The crossover's inner loop, compiled once by each kernel file for its own instruction set.
 // Everything here has internal linkage, so the linker can never swap one file's build for the
 // other's. Generic vectors keep the arithmetic lane by lane the same at either width; wide values
@@ -39,20 +41,30 @@ namespace
             store (s4, filter.s4);
         }
 
-        /** Low-pass and high-pass outputs of the same input (they sum to a second-order allpass). */
-        void lowHigh (const Lanes& input, Lanes& low, Lanes& high) noexcept
+        /** The first second-order section: its high-pass, band-pass and low-pass outputs. */
+        void firstSection (const Lanes& input, Lanes& highOut, Lanes& bandOut, Lanes& lowOut) noexcept
         {
-            Lanes highOut, bandOut, lowOut;
-            firstSection (input, highOut, bandOut, lowOut);
-            secondSection (lowOut, low);
-            high = lowOut - sqrt2 * bandOut + highOut - low;
+            highOut = (input - sqrt2Plus * s1 - s2) * h;
+            bandOut = g * highOut + s1;
+            s1 = g * highOut + bandOut;
+            lowOut = g * bandOut + s2;
+            s2 = g * bandOut + lowOut;
         }
 
-        /** The second-order allpass response alone. */
-        void allpass (const Lanes& input, Lanes& output) noexcept
+        /** The second section, on the first one's low-pass output: the fourth-order low-pass. */
+        void secondSection (const Lanes& input, Lanes& lowOut) noexcept
         {
-            Lanes highOut, bandOut, lowOut;
-            firstSection (input, highOut, bandOut, lowOut);
+            const auto highOut = (input - sqrt2Plus * s3 - s4) * h;
+            const auto bandOut = g * highOut + s3;
+            s3 = g * highOut + bandOut;
+            lowOut = g * bandOut + s4;
+            s4 = g * bandOut + lowOut;
+        }
+
+        /** The first section's second-order allpass response. Minus the fourth-order low-pass it
+            gives the high-pass. */
+        void allpass (const Lanes& highOut, const Lanes& bandOut, const Lanes& lowOut, Lanes& output) const noexcept
+        {
             output = lowOut - sqrt2 * bandOut + highOut;
         }
 
@@ -67,72 +79,143 @@ namespace
             __builtin_memcpy (values.data(), &lanes, sizeof (lanes));
         }
 
-        void firstSection (const Lanes& input, Lanes& highOut, Lanes& bandOut, Lanes& lowOut) noexcept
-        {
-            highOut = (input - sqrt2Plus * s1 - s2) * h;
-            bandOut = g * highOut + s1;
-            s1 = g * highOut + bandOut;
-            lowOut = g * bandOut + s2;
-            s2 = g * bandOut + lowOut;
-        }
-
-        void secondSection (const Lanes& input, Lanes& lowOut) noexcept
-        {
-            const auto highOut = (input - sqrt2Plus * s3 - s4) * h;
-            const auto bandOut = g * highOut + s3;
-            s3 = g * highOut + bandOut;
-            lowOut = g * bandOut + s4;
-            s4 = g * bandOut + lowOut;
-        }
-
         const Lanes sqrt2 = Lanes {} + __builtin_sqrt (2.0);
         Lanes g, sqrt2Plus, h;
         Lanes s1, s2, s3, s4;
     };
 
-    // The middle split on (left, right), then the allpasses and the outer splits on
-    // (lower left, lower right, upper left, upper right).
+    /** The split of one sample runs through five sections in turn: the middle crossover's two
+        on (left, right), then on (lower left, lower right, upper left, upper right) the allpasses
+        and the outer crossovers' two. Each step takes every section one sample further, each a
+        sample behind the one before it, so that no section of a step waits on another one. */
+    template <bool stereo>
+    class SplitPipeline
+    {
+    public:
+        static constexpr int lag = 4;
+
+        SplitPipeline (const CrossoverFilters& filters, const float* leftIn, const float* rightIn,
+                       float* const* bandLeft, float* const* bandRight) noexcept
+            : middle (filters.middle), allpasses (filters.allpasses), outer (filters.outer),
+              left (leftIn), right (rightIn),
+              left0 (bandLeft[0]), left1 (bandLeft[1]), left2 (bandLeft[2]), left3 (bandLeft[3]),
+              right0 (stereo ? bandRight[0] : nullptr), right1 (stereo ? bandRight[1] : nullptr),
+              right2 (stereo ? bandRight[2] : nullptr), right3 (stereo ? bandRight[3] : nullptr)
+        {
+        }
+
+        void storeState (CrossoverFilters& filters) const noexcept
+        {
+            middle.storeState (filters.middle);
+            allpasses.storeState (filters.allpasses);
+            outer.storeState (filters.outer);
+        }
+
+        /** Takes input sample k in and band sample k - lag out; with wholeStep false, only the
+            sections whose sample lies inside the block run. */
+        template <bool wholeStep>
+        void step (int k, int numSamples) noexcept
+        {
+            const auto inBlock = [numSamples] (int index) { return wholeStep || (index >= 0 && index < numSamples); };
+
+            if (inBlock (k - 4))
+                finishOuter (k - 4);
+
+            if (inBlock (k - 3))
+                startOuter();
+
+            if (inBlock (k - 2))
+                shiftPhases();
+
+            if (inBlock (k - 1))
+                finishMiddle();
+
+            if (inBlock (k))
+                startMiddle (k);
+        }
+
+    private:
+        void startMiddle (int index) noexcept
+        {
+            const DoublePair input { (double) left[index], (double) (stereo ? right[index] : left[index]) };
+            DoublePair highOut, bandOut;
+            middle.firstSection (input, highOut, bandOut, middleLowOut);
+            middle.allpass (highOut, bandOut, middleLowOut, middleAllpass);
+        }
+
+        void finishMiddle() noexcept
+        {
+            DoublePair lower;
+            middle.secondSection (middleLowOut, lower);
+            const auto upper = middleAllpass - lower;
+            halves = __builtin_shufflevector (lower, upper, 0, 1, 2, 3);
+        }
+
+        void shiftPhases() noexcept
+        {
+            DoubleQuad highOut, bandOut, lowOut;
+            allpasses.firstSection (halves, highOut, bandOut, lowOut);
+            allpasses.allpass (highOut, bandOut, lowOut, shifted);
+        }
+
+        void startOuter() noexcept
+        {
+            DoubleQuad highOut, bandOut;
+            outer.firstSection (shifted, highOut, bandOut, outerLowOut);
+            outer.allpass (highOut, bandOut, outerLowOut, outerAllpass);
+        }
+
+        void finishOuter (int index) noexcept
+        {
+            DoubleQuad low;
+            outer.secondSection (outerLowOut, low);
+            const auto high = outerAllpass - low;
+
+            const auto lowBands = __builtin_convertvector (low, FloatQuad);
+            const auto highBands = __builtin_convertvector (high, FloatQuad);
+            left0[index] = lowBands[0];
+            left1[index] = highBands[0];
+            left2[index] = lowBands[2];
+            left3[index] = highBands[2];
+
+            if constexpr (stereo)
+            {
+                right0[index] = lowBands[1];
+                right1[index] = highBands[1];
+                right2[index] = lowBands[3];
+                right3[index] = highBands[3];
+            }
+        }
+
+        FilterRegisters<DoublePair> middle;
+        FilterRegisters<DoubleQuad> allpasses, outer;
+        DoublePair middleLowOut {}, middleAllpass {};
+        DoubleQuad halves {}, shifted {}, outerLowOut {}, outerAllpass {};
+        const float* const left;
+        const float* const right;
+        float* const left0, * const left1, * const left2, * const left3;
+        float* const right0, * const right1, * const right2, * const right3;
+    };
+
     template <bool stereo>
     void splitChannels (CrossoverFilters& filters, const float* left, const float* right,
                         float* const* bandLeft, float* const* bandRight, int numSamples) noexcept
     {
-        FilterRegisters<DoublePair> middle (filters.middle);
-        FilterRegisters<DoubleQuad> allpasses (filters.allpasses);
-        FilterRegisters<DoubleQuad> outer (filters.outer);
-        float* const left0 = bandLeft[0], * const left1 = bandLeft[1], * const left2 = bandLeft[2], * const left3 = bandLeft[3];
-        float* const right0 = stereo ? bandRight[0] : nullptr, * const right1 = stereo ? bandRight[1] : nullptr;
-        float* const right2 = stereo ? bandRight[2] : nullptr, * const right3 = stereo ? bandRight[3] : nullptr;
+        SplitPipeline<stereo> pipeline (filters, left, right, bandLeft, bandRight);
+        constexpr auto lag = SplitPipeline<stereo>::lag;
+        const auto end = numSamples + lag;
+        auto k = 0;
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const DoublePair input { (double) left[i], (double) (stereo ? right[i] : left[i]) };
-            DoublePair lower, upper;
-            middle.lowHigh (input, lower, upper);
+        for (; k < std::min (lag, end); ++k)
+            pipeline.template step<false> (k, numSamples);
 
-            const DoubleQuad halves = __builtin_shufflevector (lower, upper, 0, 1, 2, 3);
-            DoubleQuad shifted, low, high;
-            allpasses.allpass (halves, shifted);
-            outer.lowHigh (shifted, low, high);
+        for (; k < numSamples; ++k)
+            pipeline.template step<true> (k, numSamples);
 
-            const auto lowBands = __builtin_convertvector (low, FloatQuad);
-            const auto highBands = __builtin_convertvector (high, FloatQuad);
-            left0[i] = lowBands[0];
-            left1[i] = highBands[0];
-            left2[i] = lowBands[2];
-            left3[i] = highBands[2];
+        for (; k < end; ++k)
+            pipeline.template step<false> (k, numSamples);
 
-            if constexpr (stereo)
-            {
-                right0[i] = lowBands[1];
-                right1[i] = highBands[1];
-                right2[i] = lowBands[3];
-                right3[i] = highBands[3];
-            }
-        }
-
-        middle.storeState (filters.middle);
-        allpasses.storeState (filters.allpasses);
-        outer.storeState (filters.outer);
+        pipeline.storeState (filters);
     }
 
     void splitBlock (CrossoverFilters& filters, const float* left, const float* right,

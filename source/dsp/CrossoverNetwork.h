@@ -34,6 +34,9 @@ public:
     /** The cutoff a crossover frequency is limited to: 1 Hz up to 0.49 times the sample rate. */
     double limitCutoff (float frequency) const noexcept;
 
+    /** The filters' coefficients and memories, lane by lane. */
+    const CrossoverFilters& getFilters() const noexcept  { return filters; }
+
     bool hasFiniteState() const noexcept;
 
     /** True when every filter's memory is exactly zero: silence in then gives silence out. */

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_dsp/juce_dsp.h>
+
 namespace Tarnwhelm
 {
 namespace
@@ -150,4 +152,205 @@ TEST (Crossover, AMonoBlockLeavesTheSecondChannelsStateAlone)
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ (bands[2].getSample (1, i), referenceBands[2].getSample (1, i));
 }
+
+namespace
+{
+    /** A fourth-order Linkwitz-Riley filter on one channel, written as plainly as its formulas
+        read, with its memories in sight. */
+    struct PlainLinkwitzRiley
+    {
+        void setCutoff (double cutoff)
+        {
+            g = std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
+            h = 1.0 / (1.0 + R2 * g + g * g);
+        }
+
+        double firstSection (double x, double& yB, double& yL)
+        {
+            const auto yH = (x - (R2 + g) * s1 - s2) * h;
+            yB = g * yH + s1;
+            s1 = g * yH + yB;
+            yL = g * yB + s2;
+            s2 = g * yB + yL;
+            return yH;
+        }
+
+        double allpass (double x)
+        {
+            double yB, yL;
+            const auto yH = firstSection (x, yB, yL);
+            return yL - R2 * yB + yH;
+        }
+
+        void lowHigh (double x, double& low, double& high)
+        {
+            double yB, yL;
+            const auto yH = firstSection (x, yB, yL);
+            const auto yH2 = (yL - (R2 + g) * s3 - s4) * h;
+            const auto yB2 = g * yH2 + s3;
+            s3 = g * yH2 + yB2;
+            low = g * yB2 + s4;
+            s4 = g * yB2 + low;
+            high = yL - R2 * yB + yH - low;
+        }
+
+        const double R2 = std::sqrt (2.0);
+        double g = 0.0, h = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0;
+    };
+
+    /** The split written out sample by sample and channel by channel. */
+    class PlainSplit
+    {
+    public:
+        void setCutoffs (const CrossoverNetwork& crossover, const std::array<float, 3>& frequencies)
+        {
+            // Crossover 2 splits first; the allpasses at crossovers 3 and 1 and the outer splits follow.
+            constexpr std::array<size_t, 5> crossoverOfFilter { 0, 1, 2, 2, 0 };
+
+            for (auto& channel : filters)
+                for (size_t i = 0; i < channel.size(); ++i)
+                    channel[i].setCutoff (crossover.limitCutoff (frequencies[crossoverOfFilter[i]]));
+        }
+
+        void split (const juce::AudioBuffer<float>& input, Bands& bands, int numChannels, int numSamples)
+        {
+            for (int channel = 0; channel < numChannels; ++channel)
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    auto& f = filters[(size_t) channel];
+                    double lower, upper;
+                    std::array<double, 4> band {};
+                    f[1].lowHigh ((double) input.getSample (channel, i), lower, upper);
+                    f[0].lowHigh (f[3].allpass (lower), band[0], band[1]);
+                    f[2].lowHigh (f[4].allpass (upper), band[2], band[3]);
+
+                    for (size_t b = 0; b < band.size(); ++b)
+                        bands[b].setSample (channel, i, (float) band[b]);
+                }
+        }
+
+        /** Every memory equals the crossover's lane for the same filter and channel. */
+        void expectSameMemories (const CrossoverFilters& lanes, size_t block) const
+        {
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                const auto& f = filters[channel];
+                const std::array<std::pair<const LinkwitzRileyLanes*, size_t>, 5> laneOfFilter {
+                    { { &lanes.outer, channel }, { &lanes.middle, channel }, { &lanes.outer, channel + 2 },
+                      { &lanes.allpasses, channel }, { &lanes.allpasses, channel + 2 } }
+                };
+
+                for (size_t i = 0; i < f.size(); ++i)
+                {
+                    const auto& [filter, lane] = laneOfFilter[i];
+                    EXPECT_TRUE (filter->s1[lane] == f[i].s1 && filter->s2[lane] == f[i].s2 && filter->s3[lane] == f[i].s3
+                                 && filter->s4[lane] == f[i].s4)
+                        << "block " << block << ", filter " << i << ", channel " << channel;
+                }
+            }
+        }
+
+    private:
+        // Per channel, F0 crossover 1, F1 crossover 2, F2 crossover 3, F3 allpass at crossover 3, F4 allpass at crossover 1.
+        std::array<std::array<PlainLinkwitzRiley, 5>, 2> filters;
+    };
+
+    struct SplitBlock
+    {
+        int numChannels, numSamples;
+        std::array<float, 3> frequencies;
+    };
+
+    // Stereo and mono blocks, lengths shorter than the kernel's pipeline, an empty block, and
+    // cutoffs that move every block, one of them beyond the usable range.
+    const std::vector<SplitBlock> splitBlocks {
+        { 2, 512, { 200.0f, 1000.0f, 5000.0f } },   { 2, 3, { 190.0f, 1050.0f, 5100.0f } },
+        { 1, 100, { 170.0f, 1200.0f, 5600.0f } },   { 2, 1, { 150.0f, 1500.0f, 6000.0f } },
+        { 1, 2, { 130.0f, 1900.0f, 7000.0f } },     { 2, 0, { 120.0f, 2000.0f, 8000.0f } },
+        { 2, 257, { 60.0f, 2500.0f, 30000.0f } },   { 1, 5, { 2000.0f, 900.0f, 12000.0f } },
+        { 2, 1000, { 2500.0f, 800.0f, 15000.0f } }, { 1, 4, { 300.0f, 800.0f, 4000.0f } },
+        { 2, 700, { 320.0f, 820.0f, 3900.0f } }
+    };
+
+    // Loud noise with a low sine, different on each channel: every band carries signal.
+    juce::AudioBuffer<float> makeSplitInput (juce::Random& random, int numSamples, juce::int64 firstSample)
+    {
+        juce::AudioBuffer<float> input (2, numSamples);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                input.setSample (channel, i, 0.9f * random.nextFloat() - 0.45f
+                                                 + 0.5f * (float) std::sin (0.01 * (channel + 1) * (double) (firstSample + i)));
+        return input;
+    }
+}
+
+TEST (Crossover, ThePlainFilterIsTheFrameworksFilterStepForStep)
+{
+    juce::dsp::LinkwitzRileyFilter<double> frameworkSplit, frameworkAllpass;
+    frameworkAllpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
+    frameworkSplit.prepare ({ sampleRate, 512, 1 });
+    frameworkAllpass.prepare ({ sampleRate, 512, 1 });
+    PlainLinkwitzRiley plainSplit, plainAllpass;
+    juce::Random random (5);
+
+    for (auto cutoff : { 100.0, 1000.0, 9000.0, 23520.0 })
+    {
+        frameworkSplit.setCutoffFrequency (cutoff);
+        frameworkAllpass.setCutoffFrequency (cutoff);
+        plainSplit.setCutoff (cutoff);
+        plainAllpass.setCutoff (cutoff);
+
+        for (int i = 0; i < 300; ++i)
+        {
+            const auto x = random.nextDouble() - 0.5;
+            double low, high, expectedLow, expectedHigh;
+            plainSplit.lowHigh (x, low, high);
+            frameworkSplit.processSample (0, x, expectedLow, expectedHigh);
+            ASSERT_EQ (low, expectedLow) << cutoff << " Hz, sample " << i;
+            ASSERT_EQ (high, expectedHigh) << cutoff << " Hz, sample " << i;
+            ASSERT_EQ (plainAllpass.allpass (x), frameworkAllpass.processSample (0, x)) << cutoff << " Hz, sample " << i;
+        }
+    }
+}
+
+class CrossoverInstructionSets : public testing::TestWithParam<InstructionSet>
+{
+};
+
+TEST_P (CrossoverInstructionSets, GiveThePlainSplitBitForBit)
+{
+    if (! isSupported (GetParam()))
+        GTEST_SKIP() << "this CPU lacks the instruction set";
+
+    auto crossover = makeCrossover ({ 200.0f, 1000.0f, 5000.0f });
+    crossover.setInstructionSet (GetParam());
+    ASSERT_EQ (crossover.getInstructionSet(), GetParam());
+    PlainSplit reference;
+    juce::Random random (17);
+    juce::int64 position = 0;
+
+    for (size_t block = 0; block < splitBlocks.size(); ++block)
+    {
+        const auto [numChannels, numSamples, frequencies] = splitBlocks[block];
+        const auto input = makeSplitInput (random, numSamples, position);
+        auto bands = makeBands (2, numSamples), expected = makeBands (2, numSamples);
+        crossover.setFrequencies (frequencies);
+        reference.setCutoffs (crossover, frequencies);
+        crossover.split (input, bands, numChannels, numSamples);
+        reference.split (input, expected, numChannels, numSamples);
+        position += numSamples;
+
+        for (size_t band = 0; band < 4; ++band)
+            for (int channel = 0; channel < numChannels; ++channel)
+                for (int i = 0; i < numSamples; ++i)
+                    ASSERT_EQ (bands[band].getSample (channel, i), expected[band].getSample (channel, i))
+                        << "block " << block << ", band " << band << ", channel " << channel << ", sample " << i;
+
+        reference.expectSameMemories (crossover.getFilters(), block);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Crossover, CrossoverInstructionSets, testing::Values (InstructionSet::sse2, InstructionSet::avx2),
+                          [] (const auto& info) { return info.param == InstructionSet::avx2 ? "Avx2" : "Sse2"; });
 }
