@@ -2,8 +2,6 @@
 
 #include "dsp/CrossoverFilters.h"
 
-#include <algorithm>
-
 // The crossover's inner loop, compiled once by each kernel file for its own instruction set.
 // Everything here has internal linkage, so the linker can never swap one file's build for the
 // other's. Generic vectors keep the arithmetic lane by lane the same at either width; wide values
@@ -118,8 +116,8 @@ namespace
         {
             const auto inBlock = [numSamples] (int index) { return wholeStep || (index >= 0 && index < numSamples); };
 
-            if (inBlock (k - 4))
-                finishOuter (k - 4);
+            if (inBlock (k - lag))
+                finishOuter (k - lag);
 
             if (inBlock (k - 3))
                 startOuter();
@@ -206,7 +204,7 @@ namespace
         const auto end = numSamples + lag;
         auto k = 0;
 
-        for (; k < std::min (lag, end); ++k)
+        for (; k < lag && k < end; ++k)
             pipeline.template step<false> (k, numSamples);
 
         for (; k < numSamples; ++k)
