@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 
 namespace Tarnwhelm
@@ -14,6 +15,17 @@ inline float decibelsToGain (float decibels) noexcept
     otherwise the true level down to -100 dB. */
 float computeRmsDb (const float* samples, int numSamples) noexcept;
 
-/** Largest absolute sample over the first numChannels channels. */
+/** computeRmsDb of two channels at once, each value exactly what computeRmsDb gives alone. */
+std::array<float, 2> computeRmsDb (const float* left, const float* right, int numSamples) noexcept;
+
+/** Largest absolute sample over the first numChannels channels; not-a-number samples are passed over. */
 float computePeak (const float* const* channels, int numChannels, int numSamples) noexcept;
+
+/** Per band, the sum of the squares of its first numChannels channels, taken in double and in
+    the order channel 0 then channel 1, sample by sample: the plain sum, four bands in one pass. */
+std::array<double, 4> sumSquaresOfFourBands (const std::array<const float* const*, 4>& bands,
+                                             int numChannels, int numSamples) noexcept;
+
+/** True when every sample is zero (of either sign). */
+bool isSilent (const float* samples, int numSamples) noexcept;
 }

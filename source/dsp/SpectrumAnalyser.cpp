@@ -67,24 +67,32 @@ void SpectrumAnalyser::pushOutput (const float* left, const float* right, int nu
         return;
     }
 
-    const auto* inputLeft = captureBuffer.getReadPointer (0);
-    const auto* inputRight = captureBuffer.getReadPointer (1);
-
-    for (int j = 0; j < captureCount; ++j)
+    // In runs up to the end of the frame being filled, each copied as a whole.
+    for (int j = 0; j < captureCount;)
     {
         auto& frame = frames[(size_t) writeIndex];
         const auto p = (size_t) writePosition;
-        const auto source = captureOffset + j;
-        frame.inputLeft[p] = inputLeft[j];
-        frame.outputLeft[p] = left != nullptr ? left[source] : 0.0f;
-        frame.inputRight[p] = inputRight[j];
-        frame.outputRight[p] = right != nullptr ? right[source] : 0.0f;
+        const auto length = std::min (captureCount - j, frameSize - writePosition);
+        copyRun (captureBuffer.getReadPointer (0) + j, frame.inputLeft.data() + p, length);
+        copyRun (left != nullptr ? left + captureOffset + j : nullptr, frame.outputLeft.data() + p, length);
+        copyRun (captureBuffer.getReadPointer (1) + j, frame.inputRight.data() + p, length);
+        copyRun (right != nullptr ? right + captureOffset + j : nullptr, frame.outputRight.data() + p, length);
+        j += length;
+        writePosition += length;
 
-        if (++writePosition == frameSize)
+        if (writePosition == frameSize)
             publishFrame();
     }
 
     captureCount = 0;
+}
+
+void SpectrumAnalyser::copyRun (const float* source, float* destination, int length) noexcept
+{
+    if (source != nullptr)
+        std::copy (source, source + length, destination);
+    else
+        std::fill (destination, destination + length, 0.0f);
 }
 
 void SpectrumAnalyser::publishFrame() noexcept

@@ -56,6 +56,28 @@ namespace
         return parseExternalXml (juce::String::fromUTF8 (text, length));
     }
 
+    // Both channels in one pass; a silent block is known to read -60 without summing it.
+    std::array<float, 2> measureLevels (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+    {
+        const auto* left = buffer.getReadPointer (0);
+
+        if (numChannels == 1)
+            return { computeRmsDb (left, numSamples), -60.0f };
+
+        const auto* right = buffer.getReadPointer (1);
+
+        if (isSilent (left, numSamples) && isSilent (right, numSamples))
+            return { -60.0f, -60.0f };
+
+        return computeRmsDb (left, right, numSamples);
+    }
+
+    void storeLevels (std::array<std::atomic<float>, 2>& target, const std::array<float, 2>& levels, int numChannels) noexcept
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            target[(size_t) channel].store (levels[(size_t) channel], std::memory_order_relaxed);
+    }
+
     // The tree binds a parameter to the last child with its ID, while the checks look at the
     // first: later duplicates are dropped so that no unchecked value reaches a parameter.
     void removeLaterDuplicates (juce::ValueTree& tree, const juce::ValueTree& first)
@@ -162,10 +184,13 @@ void TarnwhelmProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (numSamples == 0)
         return;
 
-    if (numIn >= 1 && buffer.getNumChannels() >= 1)
-        inputLevelDb[0].store (computeRmsDb (buffer.getReadPointer (0), numSamples), std::memory_order_relaxed);
-    if (numIn >= 2 && buffer.getNumChannels() >= 2)
-        inputLevelDb[1].store (computeRmsDb (buffer.getReadPointer (1), numSamples), std::memory_order_relaxed);
+    std::array<float, 2> inputLevels {};
+
+    if (numInputChannelsUsed >= 1)
+    {
+        inputLevels = measureLevels (buffer, numInputChannelsUsed, numSamples);
+        storeLevels (inputLevelDb, inputLevels, numInputChannelsUsed);
+    }
 
     readParametersIntoEngine();
 
@@ -181,7 +206,7 @@ void TarnwhelmProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         bandPeak[band].store (engine.bandPeak[band], std::memory_order_relaxed);
     }
 
-    publishLevels (buffer, numOut, numSamples);
+    publishLevels (buffer, numOut, numSamples, inputLevels, numInputChannelsUsed);
 }
 
 void TarnwhelmProcessor::detectTransportJump()
@@ -283,14 +308,18 @@ void TarnwhelmProcessor::readParametersIntoEngine()
     engine.setOversampling (getOversampling());
 }
 
-void TarnwhelmProcessor::publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples)
+void TarnwhelmProcessor::publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples,
+                                        const std::array<float, 2>& inputLevels, int numInputLevels)
 {
     const auto numOutputChannels = juce::jmin (numOut, buffer.getNumChannels());
+    const auto numOutputLevels = juce::jmin (numOutputChannels, 2);
 
-    if (numOutputChannels >= 1)
-        outputLevelDb[0].store (computeRmsDb (buffer.getReadPointer (0), numSamples), std::memory_order_relaxed);
-    if (numOutputChannels >= 2)
-        outputLevelDb[1].store (computeRmsDb (buffer.getReadPointer (1), numSamples), std::memory_order_relaxed);
+    // A bypassed engine leaves the block as it came in, so its levels are the input's.
+    if (numOutputLevels >= 1)
+        storeLevels (outputLevelDb,
+                     engine.bypassed && numOutputLevels <= numInputLevels ? inputLevels
+                                                                          : measureLevels (buffer, numOutputLevels, numSamples),
+                     numOutputLevels);
 
     outputPeak.store (computePeak (buffer.getArrayOfReadPointers(), numOutputChannels, numSamples), std::memory_order_relaxed);
 

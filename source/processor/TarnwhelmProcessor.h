@@ -119,7 +119,8 @@ private:
     void detectTransportJump();
     void applyDeclick (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     void readParametersIntoEngine();
-    void publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples);
+    void publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples,
+                        const std::array<float, 2>& inputLevels, int numInputLevels);
     bool isSoloOn (int band) const;
     void replaceParameterTree (const juce::XmlElement& xml, int oversamplingToKeep);
     void takeOversamplingFromTree();
