@@ -48,21 +48,39 @@ float computeRmsDb (const float* samples, int numSamples) noexcept
     return rmsDbOfSum (sumOfSquares, numSamples);
 }
 
-// Each sum is a chain of dependent additions; two chains side by side take the time of one.
-std::array<float, 2> computeRmsDb (const float* left, const float* right, int numSamples) noexcept
+// Each sum is a chain of dependent additions, which leaves room beside it: the other channel's
+// chain and the peak run in the same loop for free. The squares are added in sample order.
+StereoLevels measureStereo (const float* left, const float* right, int numSamples) noexcept
 {
-    if (numSamples <= 0)
-        return { -60.0f, -60.0f };
+    if (numSamples <= 0 || (isSilent (left, numSamples) && isSilent (right, numSamples)))
+        return { { -60.0f, -60.0f }, 0.0f };
 
-    float leftSum = 0.0f, rightSum = 0.0f;
+    float leftSum = 0.0f, rightSum = 0.0f, peak = 0.0f;
+    auto peak4 = broadcast (0.0f);
+    int i = 0;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const auto l = load4 (left + i), r = load4 (right + i);
+        peak4 = max4 (peak4, max4 (abs4 (l), abs4 (r)));
+        const auto leftSquares = l * l, rightSquares = r * r;
+
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            leftSum += leftSquares[lane];
+            rightSum += rightSquares[lane];
+        }
+    }
+
+    for (; i < numSamples; ++i)
     {
         leftSum += left[i] * left[i];
         rightSum += right[i] * right[i];
+        peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });
     }
 
-    return { rmsDbOfSum (leftSum, numSamples), rmsDbOfSum (rightSum, numSamples) };
+    return { { rmsDbOfSum (leftSum, numSamples), rmsDbOfSum (rightSum, numSamples) },
+             std::max ({ peak, peak4[0], peak4[1], peak4[2], peak4[3] }) };
 }
 
 // A maximum does not depend on the order it is taken in, so four lanes give the plain result.

@@ -15,8 +15,16 @@ inline float decibelsToGain (float decibels) noexcept
     otherwise the true level down to -100 dB. */
 float computeRmsDb (const float* samples, int numSamples) noexcept;
 
-/** computeRmsDb of two channels at once, each value exactly what computeRmsDb gives alone. */
-std::array<float, 2> computeRmsDb (const float* left, const float* right, int numSamples) noexcept;
+/** The levels of a stereo block. */
+struct StereoLevels
+{
+    std::array<float, 2> rmsDb;
+    float peak;
+};
+
+/** computeRmsDb of each channel and computePeak over both in one pass, each value exactly what
+    those give alone. */
+StereoLevels measureStereo (const float* left, const float* right, int numSamples) noexcept;
 
 /** Largest absolute sample over the first numChannels channels; not-a-number samples are passed over. */
 float computePeak (const float* const* channels, int numChannels, int numSamples) noexcept;

@@ -56,20 +56,14 @@ namespace
         return parseExternalXml (juce::String::fromUTF8 (text, length));
     }
 
-    // Both channels in one pass; a silent block is known to read -60 without summing it.
-    std::array<float, 2> measureLevels (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+    // Levels and peak of the first one or two channels.
+    StereoLevels measureLevels (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
     {
-        const auto* left = buffer.getReadPointer (0);
+        if (numChannels >= 2)
+            return measureStereo (buffer.getReadPointer (0), buffer.getReadPointer (1), numSamples);
 
-        if (numChannels == 1)
-            return { computeRmsDb (left, numSamples), -60.0f };
-
-        const auto* right = buffer.getReadPointer (1);
-
-        if (isSilent (left, numSamples) && isSilent (right, numSamples))
-            return { -60.0f, -60.0f };
-
-        return computeRmsDb (left, right, numSamples);
+        return { { computeRmsDb (buffer.getReadPointer (0), numSamples), -60.0f },
+                 computePeak (buffer.getArrayOfReadPointers(), 1, numSamples) };
     }
 
     void storeLevels (std::array<std::atomic<float>, 2>& target, const std::array<float, 2>& levels, int numChannels) noexcept
@@ -184,12 +178,12 @@ void TarnwhelmProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (numSamples == 0)
         return;
 
-    std::array<float, 2> inputLevels {};
+    StereoLevels inputLevels {};
 
     if (numInputChannelsUsed >= 1)
     {
         inputLevels = measureLevels (buffer, numInputChannelsUsed, numSamples);
-        storeLevels (inputLevelDb, inputLevels, numInputChannelsUsed);
+        storeLevels (inputLevelDb, inputLevels.rmsDb, numInputChannelsUsed);
     }
 
     readParametersIntoEngine();
@@ -309,19 +303,26 @@ void TarnwhelmProcessor::readParametersIntoEngine()
 }
 
 void TarnwhelmProcessor::publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples,
-                                        const std::array<float, 2>& inputLevels, int numInputLevels)
+                                        const StereoLevels& inputLevels, int numInputLevels)
 {
     const auto numOutputChannels = juce::jmin (numOut, buffer.getNumChannels());
+
     const auto numOutputLevels = juce::jmin (numOutputChannels, 2);
+    float peak = 0.0f;
 
     // A bypassed engine leaves the block as it came in, so its levels are the input's.
     if (numOutputLevels >= 1)
-        storeLevels (outputLevelDb,
-                     engine.bypassed && numOutputLevels <= numInputLevels ? inputLevels
-                                                                          : measureLevels (buffer, numOutputLevels, numSamples),
-                     numOutputLevels);
+    {
+        const auto levels = engine.bypassed && numOutputLevels == numInputLevels ? inputLevels
+                                                                                 : measureLevels (buffer, numOutputLevels, numSamples);
+        storeLevels (outputLevelDb, levels.rmsDb, numOutputLevels);
+        peak = levels.peak;
+    }
 
-    outputPeak.store (computePeak (buffer.getArrayOfReadPointers(), numOutputChannels, numSamples), std::memory_order_relaxed);
+    if (numOutputChannels > numOutputLevels)
+        peak = computePeak (buffer.getArrayOfReadPointers(), numOutputChannels, numSamples);
+
+    outputPeak.store (peak, std::memory_order_relaxed);
 
     const auto* left = numOutputChannels >= 1 ? buffer.getReadPointer (0) : nullptr;
     const auto* right = numOutputChannels >= 2 ? buffer.getReadPointer (1) : left;

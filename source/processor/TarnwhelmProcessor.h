@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BandLayout.h"
+#include "dsp/LevelMath.h"
 #include "dsp/MultibandEngine.h"
 #include "dsp/SpectrumAnalyser.h"
 #include "presets/PresetTarget.h"
@@ -120,7 +121,7 @@ private:
     void applyDeclick (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     void readParametersIntoEngine();
     void publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples,
-                        const std::array<float, 2>& inputLevels, int numInputLevels);
+                        const StereoLevels& inputLevels, int numInputLevels);
     bool isSoloOn (int band) const;
     void replaceParameterTree (const juce::XmlElement& xml, int oversamplingToKeep);
     void takeOversamplingFromTree();

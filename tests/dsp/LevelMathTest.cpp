@@ -80,12 +80,13 @@ TEST_P (LevelsOfSignals, MatchThePlainSumsAndMaximumExactly)
     const auto right = render (GetParam(), -0.5f);
     const auto n = GetParam().numSamples;
 
-    const auto pair = computeRmsDb (left.data(), right.data(), n);
-    EXPECT_EQ (pair[0], computeRmsDb (left.data(), n));
-    EXPECT_EQ (pair[1], computeRmsDb (right.data(), n));
+    const auto levels = measureStereo (left.data(), right.data(), n);
+    EXPECT_EQ (levels.rmsDb[0], computeRmsDb (left.data(), n));
+    EXPECT_EQ (levels.rmsDb[1], computeRmsDb (right.data(), n));
+    EXPECT_EQ (levels.peak, std::max (plainPeak (left), plainPeak (right)));
 
     const float* channels[] { left.data(), right.data() };
-    EXPECT_EQ (computePeak (channels, 2, n), std::max (plainPeak (left), plainPeak (right)));
+    EXPECT_EQ (computePeak (channels, 2, n), levels.peak);
 
     const auto silent = std::all_of (left.begin(), left.end(), [] (float x) { return x == 0.0f; });
     EXPECT_EQ (isSilent (left.data(), n), silent);
@@ -128,8 +129,13 @@ TEST (LevelMath, EmptyAndSilentBlocksReadTheirFixedLevels)
     const std::vector<float> zeros (100, 0.0f);
     const float* channels[] { zeros.data() };
 
-    EXPECT_EQ (computeRmsDb (zeros.data(), zeros.data(), 0), (std::array<float, 2> { -60.0f, -60.0f }));
-    EXPECT_EQ (computeRmsDb (zeros.data(), zeros.data(), 100), (std::array<float, 2> { -60.0f, -60.0f }));
+    for (const auto numSamples : { 0, 100 })
+    {
+        const auto levels = measureStereo (zeros.data(), zeros.data(), numSamples);
+        EXPECT_EQ (levels.rmsDb, (std::array<float, 2> { -60.0f, -60.0f }));
+        EXPECT_EQ (levels.peak, 0.0f);
+    }
+
     EXPECT_EQ (computePeak (channels, 1, 100), 0.0f);
     EXPECT_TRUE (isSilent (zeros.data(), 0));
 }
