@@ -106,8 +106,7 @@ float computePeak (const float* const* channels, int numChannels, int numSamples
 
 namespace
 {
-    // Lane k of the pair of registers is band k's running sum; every lane adds its own band's
-    // squares in sample order, exactly as a scalar loop over that band would.
+    // Lane k of the pair of registers holds a running sum of band k.
     struct FourBandSums
     {
         __m128d lowBands = _mm_setzero_pd(), highBands = _mm_setzero_pd();
@@ -119,13 +118,21 @@ namespace
             lowBands = _mm_add_pd (lowBands, _mm_mul_pd (low, low));
             highBands = _mm_add_pd (highBands, _mm_mul_pd (high, high));
         }
+
+        void add (const FourBandSums& other) noexcept
+        {
+            lowBands = _mm_add_pd (lowBands, other.lowBands);
+            highBands = _mm_add_pd (highBands, other.highBands);
+        }
     };
 }
 
+// Four partial sums per band, one for each sample position modulo four, so that no addition
+// waits for the one before; they are combined at the end.
 std::array<double, 4> sumSquaresOfFourBands (const std::array<const float* const*, 4>& bands,
                                              int numChannels, int numSamples) noexcept
 {
-    FourBandSums sums;
+    std::array<FourBandSums, 4> partial;
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -140,19 +147,23 @@ std::array<double, 4> sumSquaresOfFourBands (const std::array<const float* const
             // Four samples of each band in, one sample of every band per register out.
             auto s0 = _mm_loadu_ps (b0 + i), s1 = _mm_loadu_ps (b1 + i), s2 = _mm_loadu_ps (b2 + i), s3 = _mm_loadu_ps (b3 + i);
             _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
-            sums.add (s0);
-            sums.add (s1);
-            sums.add (s2);
-            sums.add (s3);
+            partial[0].add (s0);
+            partial[1].add (s1);
+            partial[2].add (s2);
+            partial[3].add (s3);
         }
 
         for (; i < numSamples; ++i)
-            sums.add (_mm_setr_ps (b0[i], b1[i], b2[i], b3[i]));
+            partial[0].add (_mm_setr_ps (b0[i], b1[i], b2[i], b3[i]));
     }
 
+    partial[0].add (partial[1]);
+    partial[2].add (partial[3]);
+    partial[0].add (partial[2]);
+
     std::array<double, 4> result {};
-    _mm_storeu_pd (result.data(), sums.lowBands);
-    _mm_storeu_pd (result.data() + 2, sums.highBands);
+    _mm_storeu_pd (result.data(), partial[0].lowBands);
+    _mm_storeu_pd (result.data() + 2, partial[0].highBands);
     return result;
 }
 
