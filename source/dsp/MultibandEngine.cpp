@@ -241,8 +241,8 @@ void MultibandEngine::prepareBuffers (int numSamples)
 // poison the filters and the feedback loops for good.
 void MultibandEngine::applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    const auto* ramp = gainRamp.data();
-    inputGainSmoother.fillRamp (decibelsToGain (inputGainDb), gainRamp.data(), numSamples);
+    auto* ramp = gainRamp.data();
+    inputGainSmoother.fillRamp (decibelsToGain (inputGainDb), ramp, numSamples);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -265,7 +265,7 @@ void MultibandEngine::buildDryPath (int numChannels, int numSamples) noexcept
         for (size_t k = 0; k < (size_t) numBands; ++k)
             sources[k] = bandBuffers[k].getReadPointer (channel);
 
-        // The first band is copied, not added to zero, so that a negative zero stays one.
+        // Negative zero adds nothing, not even to a negative zero: the first band is as if copied.
         sumSources<numBands> (dryBuffer.getWritePointer (channel), sources, -0.0f, numSamples);
     }
 
