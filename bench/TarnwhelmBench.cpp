@@ -87,6 +87,7 @@ namespace
         std::function<void (TarnwhelmProcessor&)> configure;
         std::function<void (TarnwhelmProcessor&, int block)> perBlock;
         bool silentInput = false;
+        double goal = 0.0; // the largest cost aimed at, as a multiple of the LSP crossover; 0 for none
     };
 
     double timeProcessor (const Setting& setting)
@@ -159,31 +160,34 @@ namespace
     std::vector<Setting> settings()
     {
         std::vector<Setting> list {
-            { "defaults", [] (auto&) {}, nullptr },
-            { "heavy", heavy, moveCrossovers },
+            { "defaults", [] (auto&) {}, nullptr, false, 0.6 },
+            { "heavy", heavy, moveCrossovers, false, 1.0 },
         };
 
         for (const auto factor : { 2, 4, 8 })
         {
             const auto oversampledHeavy = [factor] (TarnwhelmProcessor& p) { heavy (p); p.setOversampling (factor); };
-            list.push_back ({ "heavy " + std::to_string (factor) + "x", oversampledHeavy, moveCrossovers });
+            list.push_back ({ "heavy " + std::to_string (factor) + "x", oversampledHeavy, moveCrossovers, false, factor == 4 ? 2.5 : 0.0 });
         }
 
         const auto names = saturationTypeNames();
 
         for (int type = 0; type < names.size(); ++type)
         {
-            list.push_back ({ (names[type] + " alone").toStdString(), [type] (auto& p) { curveAlone (p, type); }, nullptr });
+            // Digital and Wavefolder are the costly curves, with a goal of their own.
+            const auto goal = names[type] == "Digital" || names[type] == "Wavefolder" ? 0.7 : 0.6;
+            list.push_back ({ (names[type] + " alone").toStdString(), [type] (auto& p) { curveAlone (p, type); }, nullptr, false, goal });
         }
 
-        list.push_back ({ "bypass", [] (auto& p) { set (p, ParameterIDs::bypass, 1.0f); }, nullptr });
-        list.push_back ({ "silence", [] (auto&) {}, nullptr, true });
+        list.push_back ({ "bypass", [] (auto& p) { set (p, ParameterIDs::bypass, 1.0f); }, nullptr, false, 0.05 });
+        list.push_back ({ "silence", [] (auto&) {}, nullptr, true, 0.05 });
         return list;
     }
 }
 }
 
-// An optional argument runs only the settings whose name contains it (for profiling one of them).
+// An optional argument runs only the settings whose name contains it; "=name" runs only the setting
+// of exactly that name (for profiling one of them).
 int main (int argc, char** argv)
 {
     using namespace Tarnwhelm;
@@ -200,20 +204,22 @@ int main (int argc, char** argv)
     const auto calfNs = calf.isLoaded() ? timePeer (calf) : 0.0;
     const auto realtime = [] (double ns) { return ns > 0.0 ? 1.0e9 / (ns * 48000.0) : 0.0; };
 
-    std::printf ("%-22s %12s %12s %10s %10s\n", "setting", "ns/sample", "realtime x", "/ LSP", "/ Calf");
+    std::printf ("%-22s %12s %12s %10s %10s %8s\n", "setting", "ns/sample", "realtime x", "/ LSP", "/ Calf", "goal");
 
-    const std::string only = argc > 1 ? argv[1] : "";
+    const std::string filter = argc > 1 ? argv[1] : "";
+    const auto exact = filter.rfind ("=", 0) == 0;
     double heavyNs = 0.0;
 
     for (const auto& setting : settings())
     {
-        if (setting.name.find (only) == std::string::npos)
+        if (exact ? setting.name != filter.substr (1) : setting.name.find (filter) == std::string::npos)
             continue;
 
         const auto ns = timeProcessor (setting);
         const auto ratio = [ns] (double peerNs) { return peerNs > 0.0 ? juce::String (ns / peerNs, 3) : juce::String ("-"); };
-        std::printf ("%-22s %12.2f %12.1f %10s %10s\n", setting.name.c_str(), ns, realtime (ns),
-                     ratio (lspNs).toRawUTF8(), ratio (calfNs).toRawUTF8());
+        const auto goal = setting.goal > 0.0 ? "<= " + juce::String (setting.goal, 2) : juce::String();
+        std::printf ("%-22s %12.2f %12.1f %10s %10s %8s\n", setting.name.c_str(), ns, realtime (ns),
+                     ratio (lspNs).toRawUTF8(), ratio (calfNs).toRawUTF8(), goal.toRawUTF8());
 
         // The oversampled rows are judged by what they cost over the same setting at the host rate.
         if (setting.name == "heavy")

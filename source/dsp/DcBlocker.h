@@ -29,6 +29,28 @@ struct DcBlocker
             samples[i] = process (channel, samples[i]);
     }
 
+    /** Both channels in one loop: each is a chain of dependent steps, and two run side by side
+        in the time of one. Each channel's result is exactly processInPlace's. */
+    void processStereoInPlace (float* left, float* right, int numSamples) noexcept
+    {
+        // The memories stay in registers: a store to the samples could otherwise be their alias.
+        auto leftX = x1[0], leftY = y1[0], rightX = x1[1], rightY = y1[1];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto l = left[i], r = right[i];
+            leftY = R * leftY + (l - leftX);
+            rightY = R * rightY + (r - rightX);
+            leftX = l;
+            rightX = r;
+            left[i] = leftY;
+            right[i] = rightY;
+        }
+
+        x1 = { leftX, rightX };
+        y1 = { leftY, rightY };
+    }
+
     bool hasZeroState() const noexcept
     {
         return x1[0] == 0.0f && x1[1] == 0.0f && y1[0] == 0.0f && y1[1] == 0.0f;

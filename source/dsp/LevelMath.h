@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 
 namespace Tarnwhelm
@@ -14,6 +15,26 @@ inline float decibelsToGain (float decibels) noexcept
     otherwise the true level down to -100 dB. */
 float computeRmsDb (const float* samples, int numSamples) noexcept;
 
-/** Largest absolute sample over the first numChannels channels. */
+/** The levels of a stereo block. */
+struct StereoLevels
+{
+    std::array<float, 2> rmsDb;
+    float peak;
+};
+
+/** computeRmsDb of each channel and computePeak over both in one pass, each value exactly what
+    those give alone. */
+StereoLevels measureStereo (const float* left, const float* right, int numSamples) noexcept;
+
+/** Largest absolute sample over the first numChannels channels; not-a-number samples are passed over. */
 float computePeak (const float* const* channels, int numChannels, int numSamples) noexcept;
+
+/** Per band, the sum of the squares of its first numChannels channels in double, four bands in
+    one pass. The additions run in another order than a plain loop's, which moves the sum by a
+    few units in the last place of a double: far below what a float taken from it can show. */
+std::array<double, 4> sumSquaresOfFourBands (const std::array<const float* const*, 4>& bands,
+                                             int numChannels, int numSamples) noexcept;
+
+/** True when every sample is zero (of either sign). */
+bool isSilent (const float* samples, int numSamples) noexcept;
 }

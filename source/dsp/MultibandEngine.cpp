@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Tarnwhelm
 {
@@ -15,19 +16,40 @@ namespace
         buffer.setSize (numChannels, numSamples, false, false, true);
     }
 
-    float activityOf (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+    float activityOf (double sumOfSquares, int numChannels, int numSamples) noexcept
     {
         if (numChannels < 1 || numSamples < 1)
             return 0.0f;
 
-        double sumOfSquares = 0.0;
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (auto* sample = buffer.getReadPointer (channel), *end = sample + numSamples; sample != end; ++sample)
-                sumOfSquares += (double) *sample * (double) *sample;
-
         const auto rms = (float) std::sqrt (sumOfSquares / (double) (numChannels * numSamples));
         return std::sqrt (std::min (std::max (6.0f * rms, 0.0f), 1.0f));
+    }
+
+    // Adds the sources sample by sample in their order, the first one to start (0 or its own value).
+    template <int numSources>
+    void sumSources (float* destination, const std::array<const float*, 4>& sources, float start, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto sum = start + sources[0][i];
+
+            for (int k = 1; k < numSources; ++k)
+                sum += sources[(size_t) k][i];
+
+            destination[i] = sum;
+        }
+    }
+
+    void sumSources (float* destination, const std::array<const float*, 4>& sources, int numSources, float start, int numSamples) noexcept
+    {
+        switch (numSources)
+        {
+            case 1:  sumSources<1> (destination, sources, start, numSamples); break;
+            case 2:  sumSources<2> (destination, sources, start, numSamples); break;
+            case 3:  sumSources<3> (destination, sources, start, numSamples); break;
+            case 4:  sumSources<4> (destination, sources, start, numSamples); break;
+            default: std::fill (destination, destination + numSamples, start); break;
+        }
     }
 }
 
@@ -53,6 +75,9 @@ void MultibandEngine::prepare (double newSampleRate, int blockSize)
 
     if (gainRamp.size() < (size_t) numSamples)
         gainRamp.resize ((size_t) numSamples);
+
+    if (mixRamp.size() < (size_t) numSamples)
+        mixRamp.resize ((size_t) numSamples);
 
     oversampler.prepare (numSamples);
 
@@ -145,8 +170,7 @@ void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     processBands (numChannels, numSamples);
     sumBands (buffer, numChannels, numSamples);
     tone.process (buffer, numChannels, numSamples);
-    applyMix (buffer, numChannels, numSamples);
-    applyGain (outputGainSmoother, outputGainDb, buffer, numChannels, numSamples);
+    applyMixAndOutputGain (buffer, numChannels, numSamples);
     applySwitchFade (buffer, numChannels, numSamples);
     clearNonFiniteState();
 }
@@ -177,9 +201,7 @@ bool MultibandEngine::isSilentWithQuietState (const juce::AudioBuffer<float>& bu
 {
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto* samples = buffer.getReadPointer (channel);
-
-        if (! std::all_of (samples, samples + numSamples, [] (float sample) { return sample == 0.0f; }))
+        if (! isSilent (buffer.getReadPointer (channel), numSamples))
             return false;
     }
 
@@ -213,6 +235,9 @@ void MultibandEngine::prepareBuffers (int numSamples)
     if (gainRamp.size() < (size_t) numSamples)
         gainRamp.resize ((size_t) numSamples);
 
+    if (mixRamp.size() < (size_t) numSamples)
+        mixRamp.resize ((size_t) numSamples);
+
     if (dryBuffer.getNumSamples() < numSamples)
         ensureSize (dryBuffer, 2, numSamples);
 }
@@ -221,37 +246,41 @@ void MultibandEngine::prepareBuffers (int numSamples)
 // poison the filters and the feedback loops for good.
 void MultibandEngine::applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    applyGain (inputGainSmoother, inputGainDb, buffer, numChannels, numSamples);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (auto* sample = buffer.getWritePointer (channel), *end = sample + numSamples; sample != end; ++sample)
-            if (! std::isfinite (*sample))
-                *sample = 0.0f;
-}
-
-void MultibandEngine::applyGain (OnePoleSmoother& smoother, float gainDb, juce::AudioBuffer<float>& buffer,
-                                 int numChannels, int numSamples) noexcept
-{
     auto* ramp = gainRamp.data();
-    smoother.fillRamp (decibelsToGain (gainDb), ramp, numSamples);
+    inputGainSmoother.fillRamp (decibelsToGain (inputGainDb), ramp, numSamples);
 
     for (int channel = 0; channel < numChannels; ++channel)
-        juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), ramp, numSamples);
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto gained = samples[i] * ramp[i];
+            samples[i] = std::abs (gained) <= std::numeric_limits<float>::max() ? gained : 0.0f;
+        }
+    }
 }
 
 void MultibandEngine::buildDryPath (int numChannels, int numSamples) noexcept
 {
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        auto* dry = dryBuffer.getWritePointer (channel);
-        juce::FloatVectorOperations::copy (dry, bandBuffers[0].getReadPointer (channel), numSamples);
+        std::array<const float*, numBands> sources {};
 
-        for (size_t band = 1; band < bandBuffers.size(); ++band)
-            juce::FloatVectorOperations::add (dry, bandBuffers[band].getReadPointer (channel), numSamples);
+        for (size_t k = 0; k < (size_t) numBands; ++k)
+            sources[k] = bandBuffers[k].getReadPointer (channel);
 
-        dryDcBlocker.processInPlace (channel, dry, numSamples);
-        dryDelay.process (channel, dry, numSamples);
+        // Negative zero adds nothing, not even to a negative zero: the first band is as if copied.
+        sumSources<numBands> (dryBuffer.getWritePointer (channel), sources, -0.0f, numSamples);
     }
+
+    if (numChannels == 2)
+        dryDcBlocker.processStereoInPlace (dryBuffer.getWritePointer (0), dryBuffer.getWritePointer (1), numSamples);
+    else
+        dryDcBlocker.processInPlace (0, dryBuffer.getWritePointer (0), numSamples);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        dryDelay.process (channel, dryBuffer.getWritePointer (channel), numSamples);
 }
 
 void MultibandEngine::processBands (int numChannels, int numSamples) noexcept
@@ -330,42 +359,57 @@ void MultibandEngine::silenceAndMeasureBands (int numChannels, int numSamples) n
     for (const auto& band : bands)
         anySolo = anySolo || band.solo;
 
+    std::array<const float* const*, numBands> channelsOfBand {};
+
+    for (size_t k = 0; k < bandBuffers.size(); ++k)
+        channelsOfBand[k] = bandBuffers[k].getArrayOfReadPointers();
+
+    const auto sums = sumSquaresOfFourBands (channelsOfBand, numChannels, numSamples);
+
     for (size_t k = 0; k < bandBuffers.size(); ++k)
     {
-        auto& buffer = bandBuffers[k];
-
         if (bands[k].mute || (anySolo && ! bands[k].solo))
         {
-            buffer.clear();
+            bandBuffers[k].clear();
             bandPeak[k] = 0.0f;
             bandActivity[k] = 0.0f;
         }
         else
         {
-            bandActivity[k] = activityOf (buffer, numChannels, numSamples);
+            bandActivity[k] = activityOf (sums[k], numChannels, numSamples);
         }
     }
 }
 
+// Silenced bands are left out rather than added as zeros, which would turn a negative zero positive.
 void MultibandEngine::sumBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        auto* wet = buffer.getWritePointer (channel);
-        juce::FloatVectorOperations::clear (wet, numSamples);
+        std::array<const float*, numBands> sources {};
+        int numSources = 0;
 
         for (const auto& band : bandBuffers)
             if (! band.hasBeenCleared())
-                juce::FloatVectorOperations::add (wet, band.getReadPointer (channel), numSamples);
+                sources[(size_t) numSources++] = band.getReadPointer (channel);
+
+        sumSources (buffer.getWritePointer (channel), sources, numSources, 0.0f, numSamples);
     }
 }
 
-void MultibandEngine::applyMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+// One pass for both stages, with the arithmetic of each as if done on its own.
+void MultibandEngine::applyMixAndOutputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    auto* ramp = gainRamp.data();
+    auto* mixValues = mixRamp.data();
 
-    for (int i = 0; i < numSamples; ++i)
-        ramp[i] = mixSmoother.getNextValue();
+    if (mixSmoother.isSmoothing())
+        for (int i = 0; i < numSamples; ++i)
+            mixValues[i] = mixSmoother.getNextValue();
+    else
+        std::fill (mixValues, mixValues + numSamples, mixSmoother.getTargetValue());
+
+    auto* gains = gainRamp.data();
+    outputGainSmoother.fillRamp (decibelsToGain (outputGainDb), gains, numSamples);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -373,7 +417,7 @@ void MultibandEngine::applyMix (juce::AudioBuffer<float>& buffer, int numChannel
         const auto* dry = dryBuffer.getReadPointer (channel);
 
         for (int i = 0; i < numSamples; ++i)
-            wet[i] = (1.0f - ramp[i]) * dry[i] + ramp[i] * wet[i];
+            wet[i] = ((1.0f - mixValues[i]) * dry[i] + mixValues[i] * wet[i]) * gains[i];
     }
 }
 

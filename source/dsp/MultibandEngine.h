@@ -68,14 +68,13 @@ private:
     bool isSwitching() const noexcept  { return requestedFactor != oversampler.getFactor() || switchGain < 1.0f; }
     void silenceAndMeasureBands (int numChannels, int numSamples) noexcept;
     void sumBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    void applyMix (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    void applyGain (OnePoleSmoother& smoother, float gainDb, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void applyMixAndOutputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void clearNonFiniteState() noexcept;
 
     CrossoverNetwork crossover;
     std::array<juce::AudioBuffer<float>, numBands> bandBuffers;
     juce::AudioBuffer<float> dryBuffer;
-    std::vector<float> gainRamp;
+    std::vector<float> gainRamp, mixRamp;
     std::array<BandChannel, numBands> bandChannels;
     Oversampler oversampler;
     std::array<juce::AudioBuffer<float>, numBands> oversampledBuffers;

@@ -48,15 +48,22 @@ void SpectrumAnalyser::captureInput (const float* left, const float* right, int 
     copyCapture (1, right != nullptr ? right : left);
 }
 
+// The samples that fit into the frame being filled go straight into it (only the writer touches
+// that frame); the rest wait in the capture buffer, at their index in the capture, for the next frame.
 void SpectrumAnalyser::copyCapture (int channel, const float* source) noexcept
 {
     if (captureCount < 1)
         return;
 
-    if (source != nullptr)
-        captureBuffer.copyFrom (channel, 0, source + captureOffset, captureCount);
-    else if (! captureBuffer.hasBeenCleared())
-        juce::FloatVectorOperations::clear (captureBuffer.getWritePointer (channel), captureCount);
+    auto& frame = frames[(size_t) writeIndex];
+    auto* frameInput = (channel == 0 ? frame.inputLeft : frame.inputRight).data() + writePosition;
+    const auto numInFrame = std::min (captureCount, frameSize - writePosition);
+    const auto* first = source != nullptr ? source + captureOffset : nullptr;
+    copyRun (first, frameInput, numInFrame);
+
+    if (captureCount > numInFrame)
+        copyRun (first != nullptr ? first + numInFrame : nullptr, captureBuffer.getWritePointer (channel) + numInFrame,
+                 captureCount - numInFrame);
 }
 
 void SpectrumAnalyser::pushOutput (const float* left, const float* right, int numSamples) noexcept
@@ -67,24 +74,38 @@ void SpectrumAnalyser::pushOutput (const float* left, const float* right, int nu
         return;
     }
 
-    const auto* inputLeft = captureBuffer.getReadPointer (0);
-    const auto* inputRight = captureBuffer.getReadPointer (1);
-
-    for (int j = 0; j < captureCount; ++j)
+    // In runs up to the end of the frame being filled, each copied as a whole. The first run's
+    // input is in the frame already; later runs take theirs from the capture buffer.
+    for (int j = 0; j < captureCount;)
     {
         auto& frame = frames[(size_t) writeIndex];
         const auto p = (size_t) writePosition;
-        const auto source = captureOffset + j;
-        frame.inputLeft[p] = inputLeft[j];
-        frame.outputLeft[p] = left != nullptr ? left[source] : 0.0f;
-        frame.inputRight[p] = inputRight[j];
-        frame.outputRight[p] = right != nullptr ? right[source] : 0.0f;
+        const auto length = std::min (captureCount - j, frameSize - writePosition);
 
-        if (++writePosition == frameSize)
+        if (j > 0)
+        {
+            copyRun (captureBuffer.getReadPointer (0) + j, frame.inputLeft.data() + p, length);
+            copyRun (captureBuffer.getReadPointer (1) + j, frame.inputRight.data() + p, length);
+        }
+
+        copyRun (left != nullptr ? left + captureOffset + j : nullptr, frame.outputLeft.data() + p, length);
+        copyRun (right != nullptr ? right + captureOffset + j : nullptr, frame.outputRight.data() + p, length);
+        j += length;
+        writePosition += length;
+
+        if (writePosition == frameSize)
             publishFrame();
     }
 
     captureCount = 0;
+}
+
+void SpectrumAnalyser::copyRun (const float* source, float* destination, int length) noexcept
+{
+    if (source != nullptr)
+        std::copy (source, source + length, destination);
+    else
+        std::fill (destination, destination + length, 0.0f);
 }
 
 void SpectrumAnalyser::publishFrame() noexcept

@@ -52,6 +52,7 @@ private:
 
     void addChannelPower (const std::array<float, frameSize>& samples, SpectrumDb& power) noexcept;
     void copyCapture (int channel, const float* source) noexcept;
+    static void copyRun (const float* source, float* destination, int length) noexcept;
     void restartFrame() noexcept;
     void publishFrame() noexcept;
 

@@ -56,6 +56,22 @@ namespace
         return parseExternalXml (juce::String::fromUTF8 (text, length));
     }
 
+    // Levels and peak of the first one or two channels.
+    StereoLevels measureLevels (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+    {
+        if (numChannels >= 2)
+            return measureStereo (buffer.getReadPointer (0), buffer.getReadPointer (1), numSamples);
+
+        return { { computeRmsDb (buffer.getReadPointer (0), numSamples), -60.0f },
+                 computePeak (buffer.getArrayOfReadPointers(), 1, numSamples) };
+    }
+
+    void storeLevels (std::array<std::atomic<float>, 2>& target, const std::array<float, 2>& levels, int numChannels) noexcept
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            target[(size_t) channel].store (levels[(size_t) channel], std::memory_order_relaxed);
+    }
+
     // The tree binds a parameter to the last child with its ID, while the checks look at the
     // first: later duplicates are dropped so that no unchecked value reaches a parameter.
     void removeLaterDuplicates (juce::ValueTree& tree, const juce::ValueTree& first)
@@ -162,10 +178,13 @@ void TarnwhelmProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (numSamples == 0)
         return;
 
-    if (numIn >= 1 && buffer.getNumChannels() >= 1)
-        inputLevelDb[0].store (computeRmsDb (buffer.getReadPointer (0), numSamples), std::memory_order_relaxed);
-    if (numIn >= 2 && buffer.getNumChannels() >= 2)
-        inputLevelDb[1].store (computeRmsDb (buffer.getReadPointer (1), numSamples), std::memory_order_relaxed);
+    StereoLevels inputLevels {};
+
+    if (numInputChannelsUsed >= 1)
+    {
+        inputLevels = measureLevels (buffer, numInputChannelsUsed, numSamples);
+        storeLevels (inputLevelDb, inputLevels.rmsDb, numInputChannelsUsed);
+    }
 
     readParametersIntoEngine();
 
@@ -181,7 +200,7 @@ void TarnwhelmProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         bandPeak[band].store (engine.bandPeak[band], std::memory_order_relaxed);
     }
 
-    publishLevels (buffer, numOut, numSamples);
+    publishLevels (buffer, numOut, numSamples, inputLevels, numInputChannelsUsed);
 }
 
 void TarnwhelmProcessor::detectTransportJump()
@@ -283,16 +302,27 @@ void TarnwhelmProcessor::readParametersIntoEngine()
     engine.setOversampling (getOversampling());
 }
 
-void TarnwhelmProcessor::publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples)
+void TarnwhelmProcessor::publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples,
+                                        const StereoLevels& inputLevels, int numInputLevels)
 {
     const auto numOutputChannels = juce::jmin (numOut, buffer.getNumChannels());
 
-    if (numOutputChannels >= 1)
-        outputLevelDb[0].store (computeRmsDb (buffer.getReadPointer (0), numSamples), std::memory_order_relaxed);
-    if (numOutputChannels >= 2)
-        outputLevelDb[1].store (computeRmsDb (buffer.getReadPointer (1), numSamples), std::memory_order_relaxed);
+    const auto numOutputLevels = juce::jmin (numOutputChannels, 2);
+    float peak = 0.0f;
 
-    outputPeak.store (computePeak (buffer.getArrayOfReadPointers(), numOutputChannels, numSamples), std::memory_order_relaxed);
+    // A bypassed engine leaves the block as it came in, so its levels are the input's.
+    if (numOutputLevels >= 1)
+    {
+        const auto levels = engine.bypassed && numOutputLevels == numInputLevels ? inputLevels
+                                                                                 : measureLevels (buffer, numOutputLevels, numSamples);
+        storeLevels (outputLevelDb, levels.rmsDb, numOutputLevels);
+        peak = levels.peak;
+    }
+
+    if (numOutputChannels > numOutputLevels)
+        peak = computePeak (buffer.getArrayOfReadPointers(), numOutputChannels, numSamples);
+
+    outputPeak.store (peak, std::memory_order_relaxed);
 
     const auto* left = numOutputChannels >= 1 ? buffer.getReadPointer (0) : nullptr;
     const auto* right = numOutputChannels >= 2 ? buffer.getReadPointer (1) : left;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BandLayout.h"
+#include "dsp/LevelMath.h"
 #include "dsp/MultibandEngine.h"
 #include "dsp/SpectrumAnalyser.h"
 #include "presets/PresetTarget.h"
@@ -119,7 +120,8 @@ private:
     void detectTransportJump();
     void applyDeclick (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     void readParametersIntoEngine();
-    void publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples);
+    void publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples,
+                        const StereoLevels& inputLevels, int numInputLevels);
     bool isSoloOn (int band) const;
     void replaceParameterTree (const juce::XmlElement& xml, int oversamplingToKeep);
     void takeOversamplingFromTree();

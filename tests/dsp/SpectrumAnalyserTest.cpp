@@ -55,6 +55,29 @@ TEST (SpectrumAnalyser, PublishesAFrameEvery2048Samples)
     EXPECT_EQ (small.readerFrame().inputLeft[0], 2048.0f);
 }
 
+// Blocks that do not divide the frame size: the frame that spans several of them still holds
+// every pair in order, the part of a block past a frame's end included.
+TEST (SpectrumAnalyser, FramesSpanningBlocksHoldEveryPairInOrder)
+{
+    for (const auto blockSize : { 100, 300, 2047 })
+    {
+        SpectrumAnalyser analyser;
+        analyser.prepare (48000.0, blockSize);
+        const auto published = feed (analyser, blockSize, 4096 / blockSize + 1);
+        ASSERT_FALSE (published.empty());
+        const auto& frame = analyser.readerFrame();
+        const auto first = (float) (2048 * (frame.sequence - 1));
+
+        for (size_t i = 0; i < (size_t) AnalyserFrame::size; ++i)
+        {
+            ASSERT_EQ (frame.inputLeft[i], first + (float) i) << blockSize;
+            ASSERT_EQ (frame.inputRight[i], first + (float) i) << blockSize;
+            ASSERT_EQ (frame.outputLeft[i], -(first + (float) i)) << blockSize;
+            ASSERT_EQ (frame.outputRight[i], -(first + (float) i)) << blockSize;
+        }
+    }
+}
+
 TEST (SpectrumAnalyser, AnOversizedBlockKeepsItsNewest2048Samples)
 {
     SpectrumAnalyser analyser;

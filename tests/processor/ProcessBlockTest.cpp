@@ -1,3 +1,4 @@
+#include "dsp/LevelMath.h"
 #include "processor/ParameterIDs.h"
 #include "processor/TarnwhelmProcessor.h"
 #include "support/ParameterAccess.h"
@@ -143,6 +144,116 @@ TEST (ProcessorLevels, BlocksLargerThanAnnouncedAreProcessed)
 
     EXPECT_GT (processor.outputLevelDb[0].load(), -30.0f);
 }
+
+struct MeteredSignal
+{
+    const char* name;
+    bool bypassed;
+    float (*left) (int);
+    float (*right) (int);
+};
+
+void PrintTo (const MeteredSignal& signal, std::ostream* os)  { *os << signal.name; }
+
+float silence (int)        { return 0.0f; }
+float music (int i)        { return 0.3f * std::sin (0.0144f * (float) i) + 0.2f * std::sin (0.163f * (float) i); }
+float noise (int i)        { return juce::Random ((juce::int64) i * 7919 + 13).nextFloat() - 0.5f; }
+float quietSine (int i)    { return 1.4e-4f * std::sin (0.05f * (float) i); }
+float lateClick (int i)    { return i % 512 == 511 ? -0.75f : 0.0f; }
+
+class MeteredBlocks : public testing::TestWithParam<MeteredSignal> {};
+
+// Whatever shortcut a block takes, the meters and the analyser show what the plain measures of
+// the block's input and output give.
+TEST_P (MeteredBlocks, ShowThePlainLevelsPeaksAndFrames)
+{
+    constexpr int blockSize = 512;
+    TarnwhelmProcessor processor;
+    Testing::setParameter (processor, ParameterIDs::bypass, GetParam().bypassed ? 1.0f : 0.0f);
+    processor.prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> input (2, 4 * blockSize), output (2, 4 * blockSize);
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        input.setSample (0, i, GetParam().left (i));
+        input.setSample (1, i, GetParam().right (i));
+    }
+
+    for (int block = 0; block < 4; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.copyFrom (channel, 0, input, channel, block * blockSize, blockSize);
+
+        processor.processBlock (buffer, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            output.copyFrom (channel, block * blockSize, buffer, channel, 0, blockSize);
+            EXPECT_EQ (processor.inputLevelDb[(size_t) channel].load(), computeRmsDb (input.getReadPointer (channel, block * blockSize), blockSize));
+            EXPECT_EQ (processor.outputLevelDb[(size_t) channel].load(), computeRmsDb (buffer.getReadPointer (channel), blockSize));
+        }
+
+        float peak = 0.0f;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                peak = std::max (peak, std::abs (buffer.getSample (channel, i)));
+
+        EXPECT_EQ (processor.outputPeak.load(), peak);
+    }
+
+    if (GetParam().bypassed)
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (channel, i), input.getSample (channel, i));
+
+    ASSERT_TRUE (processor.analyser.takeNewestFrame());
+    const auto& frame = processor.analyser.readerFrame();
+
+    for (int i = 0; i < AnalyserFrame::size; ++i)
+    {
+        ASSERT_EQ (frame.inputLeft[(size_t) i], input.getSample (0, i));
+        ASSERT_EQ (frame.inputRight[(size_t) i], input.getSample (1, i));
+        ASSERT_EQ (frame.outputLeft[(size_t) i], output.getSample (0, i));
+        ASSERT_EQ (frame.outputRight[(size_t) i], output.getSample (1, i));
+    }
+}
+
+TEST (ProcessorLevels, SilenceWithQuietMemoriesReadsSilenceEverywhere)
+{
+    TarnwhelmProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_EQ (processor.inputLevelDb[(size_t) channel].load(), -60.0f);
+        EXPECT_EQ (processor.outputLevelDb[(size_t) channel].load(), -60.0f);
+    }
+
+    for (size_t band = 0; band < processor.bandActivity.size(); ++band)
+    {
+        EXPECT_EQ (processor.bandActivity[band].load(), 0.0f);
+        EXPECT_EQ (processor.bandPeak[band].load(), 0.0f);
+    }
+
+    EXPECT_EQ (processor.outputPeak.load(), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Processor, MeteredBlocks, testing::Values (
+    MeteredSignal { "bypassed music", true, music, noise },
+    MeteredSignal { "bypassed quiet sine, silent right", true, quietSine, silence },
+    MeteredSignal { "bypassed clicks", true, lateClick, music },
+    MeteredSignal { "bypassed silence", true, silence, silence },
+    MeteredSignal { "silence", false, silence, silence },
+    MeteredSignal { "music", false, music, noise },
+    MeteredSignal { "click after silence", false, lateClick, silence }));
 
 struct LayoutCase
 {
