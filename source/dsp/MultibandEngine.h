@@ -5,6 +5,7 @@
 #include "dsp/BandParameters.h"
 #include "dsp/CrossoverNetwork.h"
 #include "dsp/DcBlocker.h"
+#include "dsp/InstructionSet.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/Oversampler.h"
 #include "dsp/SampleDelay.h"
@@ -34,6 +35,9 @@ public:
         the engine switches and fades back in; before the first block it switches at once. */
     void setOversampling (int factor) noexcept  { requestedFactor = factor; }
     int getOversampling() const noexcept        { return oversampler.getFactor(); }
+
+    /** Picks the vector kernels; the set must be supported by this machine. */
+    void setInstructionSet (InstructionSet set) noexcept  { oversampler.setInstructionSet (set); }
 
     /** The delay the active oversampling adds, in host samples. */
     int getLatencyInSamples() const noexcept    { return dryDelay.getDelay(); }
