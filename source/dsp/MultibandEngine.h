@@ -72,6 +72,9 @@ private:
     void applyGain (OnePoleSmoother& smoother, float gainDb, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void clearNonFiniteState() noexcept;
 
+    /** Samples per channel and band at the top rate in one piece of a block. */
+    static constexpr int maxOversampledPiece = 512;
+
     CrossoverNetwork crossover;
     std::array<juce::AudioBuffer<float>, numBands> bandBuffers;
     juce::AudioBuffer<float> dryBuffer;
