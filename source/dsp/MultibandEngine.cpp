@@ -304,7 +304,8 @@ void MultibandEngine::processBands (int numChannels, int numSamples) noexcept
     silenceAndMeasureBands (numChannels, numSamples);
 }
 
-// In pieces of the prepared block size, so that no block is too long for the filters' buffers.
+// In pieces short enough for the filters' buffers and for the bands' samples at the top rate to
+// stay in the fastest cache between the filters and the band loop.
 void MultibandEngine::processOversampledBands (int numChannels, int numSamples) noexcept
 {
     Oversampler::LaneChannels host {}, oversampled {};
@@ -316,10 +317,11 @@ void MultibandEngine::processOversampledBands (int numChannels, int numSamples) 
     }
 
     const auto factor = oversampler.getFactor();
+    const auto pieceLength = std::min (oversampler.getMaxHostBlock(), maxOversampledPiece / factor);
 
-    for (int offset = 0; offset < numSamples; offset += oversampler.getMaxHostBlock())
+    for (int offset = 0; offset < numSamples; offset += pieceLength)
     {
-        const auto length = std::min (oversampler.getMaxHostBlock(), numSamples - offset);
+        const auto length = std::min (pieceLength, numSamples - offset);
         oversampler.upsample (host, offset, oversampled, numChannels, length);
         runBandLoops (oversampled, numChannels, factor * length);
         oversampler.downsample (oversampled, host, offset, numChannels, length);

@@ -39,6 +39,9 @@ public:
     void setOversampling (int factor) noexcept  { requestedFactor = factor; }
     int getOversampling() const noexcept        { return oversampler.getFactor(); }
 
+    /** Picks the vector kernels; the set must be supported by this machine. */
+    void setInstructionSet (InstructionSet set) noexcept  { oversampler.setInstructionSet (set); }
+
     /** The delay the active oversampling adds, in host samples. */
     int getLatencyInSamples() const noexcept    { return dryDelay.getDelay(); }
 
@@ -70,6 +73,9 @@ private:
     void sumBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void applyMixAndOutputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void clearNonFiniteState() noexcept;
+
+    /** Samples per channel and band at the top rate in one piece of a block. */
+    static constexpr int maxOversampledPiece = 512;
 
     CrossoverNetwork crossover;
     std::array<juce::AudioBuffer<float>, numBands> bandBuffers;

@@ -14,13 +14,13 @@ namespace
     constexpr std::array<int, 3> tapPairsOfStage { 24, 7, 5 };
 }
 
-int Oversampler::numStagesFor (int factor) noexcept
+constexpr int Oversampler::numStagesFor (int factor) noexcept
 {
     return factor == 8 ? 3 : (factor == 4 ? 2 : (factor == 2 ? 1 : 0));
 }
 
 // Stage s (from 0) runs at 2^(s+1) times the host rate; its delay counts once each way.
-int Oversampler::delayAtTopRate (int factor) noexcept
+constexpr int Oversampler::delayAtTopRate (int factor) noexcept
 {
     int delay = 0;
 
@@ -30,7 +30,7 @@ int Oversampler::delayAtTopRate (int factor) noexcept
     return delay;
 }
 
-int Oversampler::padFor (int factor) noexcept
+constexpr int Oversampler::padFor (int factor) noexcept
 {
     return numStagesFor (factor) == 0 ? 0 : (factor - delayAtTopRate (factor) % factor) % factor;
 }
@@ -44,93 +44,75 @@ void Oversampler::prepare (int newMaxHostBlock)
 {
     maxHostBlock = std::max (newMaxHostBlock, 1);
 
-    for (auto* stages : { &upStages, &downStages })
-        for (auto& channelStages : *stages)
-            for (size_t stage = 0; stage < channelStages.size(); ++stage)
-                channelStages[stage].prepare (tapPairsOfStage[stage], maxHostBlock << stage);
+    for (size_t stage = 0; stage < upStages.size(); ++stage)
+    {
+        const auto blockAtStage = maxHostBlock << stage;
+        upStages[stage].prepare (tapPairsOfStage[stage], blockAtStage);
+        downStages[stage].prepare (tapPairsOfStage[stage], blockAtStage);
+    }
 
     for (auto& buffer : workBuffers)
-        buffer.assign ((size_t) (maxFactor * maxHostBlock), Float4 {});
+        buffer.assign ((size_t) (maxFactor / 2 * maxHostBlock), 0.0f);
+
+    setFactor (factor);
+}
+
+// The pad lengthens the history of the last stage on the way up, which delays by two samples at
+// the top rate per sample of history: it has to be even.
+void Oversampler::setFactor (int newFactor) noexcept
+{
+    static_assert (padFor (2) % 2 == 0 && padFor (4) % 2 == 0 && padFor (8) % 2 == 0);
+    static_assert (padFor (8) / 2 <= HalfBandStage::maxExtraDelay);
+    factor = numStagesFor (newFactor) == 0 ? 1 : newFactor;
+    const auto lastStage = numStagesFor (factor) - 1;
+
+    for (int stage = 0; stage < maxStages; ++stage)
+        upStages[(size_t) stage].setExtraDelay (stage == lastStage ? padFor (factor) / 2 : 0);
 
     reset();
 }
 
-void Oversampler::setFactor (int newFactor) noexcept
+void Oversampler::setInstructionSet (InstructionSet set) noexcept
 {
-    factor = numStagesFor (newFactor) == 0 ? 1 : newFactor;
-    reset();
+    for (auto* stages : { &upStages, &downStages })
+        for (auto& stage : *stages)
+            stage.setInstructionSet (set);
 }
 
 void Oversampler::reset() noexcept
 {
     for (auto* stages : { &upStages, &downStages })
-        for (auto& channelStages : *stages)
-            for (auto& stage : channelStages)
-                stage.reset();
-
-    padLine = {};
+        for (auto& stage : *stages)
+            stage.reset();
 }
 
 bool Oversampler::hasZeroState() const noexcept
 {
     const auto zero = [] (const HalfBandStage& stage) { return stage.hasZeroState(); };
-
-    for (const auto* stages : { &upStages, &downStages })
-        for (const auto& channelStages : *stages)
-            if (! std::all_of (channelStages.begin(), channelStages.end(), zero))
-                return false;
-
-    for (const auto& line : padLine)
-        for (const auto& v : line)
-            if (v[0] != 0.0f || v[1] != 0.0f || v[2] != 0.0f || v[3] != 0.0f)
-                return false;
-
-    return true;
+    return std::all_of (upStages.begin(), upStages.end(), zero) && std::all_of (downStages.begin(), downStages.end(), zero);
 }
 
-// The pad's samples from the end of the last block lead, the block follows them.
-void Oversampler::writeDelayedByPad (int channel, const Float4* samples, int length, const LaneChannels& oversampled) noexcept
-{
-    const auto pad = padFor (factor);
-    auto& line = padLine[(size_t) channel];
-
-    for (int i = 0; i < length; ++i)
-    {
-        const auto v = i < pad ? line[(size_t) i] : samples[i - pad];
-
-        for (int lane = 0; lane < numLanes; ++lane)
-            oversampled[(size_t) lane][channel][i] = v[lane];
-    }
-
-    std::copy (samples + length - pad, samples + length, line.begin());
-}
-
+// Each stage writes straight into the next one's input, the last into the bands' buffer.
 void Oversampler::upsample (const LaneChannels& host, int hostOffset, const LaneChannels& oversampled,
                             int numChannels, int numSamples) noexcept
 {
     const auto stages = numStagesFor (factor);
 
-    for (int channel = 0; channel < numChannels; ++channel)
+    for (int lane = 0; lane < numLanes; ++lane)
     {
-        auto* in = workBuffers[0].data();
-        auto* out = workBuffers[1].data();
-
-        for (int i = 0; i < numSamples; ++i)
+        for (int channel = 0; channel < numChannels; ++channel)
         {
-            const auto at = hostOffset + i;
-            in[i] = Float4 { host[0][channel][at], host[1][channel][at], host[2][channel][at], host[3][channel][at] };
+            const auto stream = streamOf (lane, channel);
+            const auto* input = host[(size_t) lane][channel] + hostOffset;
+            std::copy (input, input + numSamples, upStages[0].upsampleInput (stream));
+
+            for (int stage = 0, length = numSamples; stage < stages; ++stage, length *= 2)
+            {
+                auto* output = stage + 1 < stages ? upStages[(size_t) stage + 1].upsampleInput (stream)
+                                                  : oversampled[(size_t) lane][channel];
+                upStages[(size_t) stage].upsample (stream, output, length);
+            }
         }
-
-        auto length = numSamples;
-
-        for (int stage = 0; stage < stages; ++stage)
-        {
-            upStages[(size_t) channel][(size_t) stage].upsample (in, out, length);
-            length *= 2;
-            std::swap (in, out);
-        }
-
-        writeDelayedByPad (channel, in, length, oversampled);
     }
 }
 
@@ -139,25 +121,20 @@ void Oversampler::downsample (const LaneChannels& oversampled, const LaneChannel
 {
     const auto stages = numStagesFor (factor);
 
-    for (int channel = 0; channel < numChannels; ++channel)
+    for (int lane = 0; lane < numLanes; ++lane)
     {
-        auto* in = workBuffers[0].data();
-        auto* out = workBuffers[1].data();
-        auto length = numSamples * factor;
-
-        for (int i = 0; i < length; ++i)
-            in[i] = Float4 { oversampled[0][channel][i], oversampled[1][channel][i], oversampled[2][channel][i], oversampled[3][channel][i] };
-
-        for (int stage = stages; --stage >= 0;)
+        for (int channel = 0; channel < numChannels; ++channel)
         {
-            length /= 2;
-            downStages[(size_t) channel][(size_t) stage].downsample (in, out, length);
-            std::swap (in, out);
-        }
+            const auto stream = streamOf (lane, channel);
+            const float* input = oversampled[(size_t) lane][channel];
 
-        for (int i = 0; i < numSamples; ++i)
-            for (int lane = 0; lane < numLanes; ++lane)
-                host[(size_t) lane][channel][hostOffset + i] = in[i][lane];
+            for (int stage = stages; --stage >= 0;)
+            {
+                auto* output = stage == 0 ? host[(size_t) lane][channel] + hostOffset : workBuffers[(size_t) stage % 2].data();
+                downStages[(size_t) stage].downsample (stream, input, output, numSamples << stage);
+                input = output;
+            }
+        }
     }
 }
 }

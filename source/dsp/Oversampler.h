@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/Float4.h"
 #include "dsp/HalfBandStage.h"
+#include "dsp/InstructionSet.h"
 
 #include <array>
 #include <vector>
@@ -10,7 +10,9 @@ namespace Tarnwhelm
 {
 /** Takes the four band signals of up to two channels to 2, 4 or 8 times the host rate and back,
     through a cascade of linear-phase half-band stages. The way up and the way down together
-    delay by a whole number of host samples: a short pad at the high rate rounds them up. */
+    delay by a whole number of host samples: a short pad at the high rate rounds them up. Each
+    band of each channel is filtered as a stream of its own, straight from and into the
+    buffers the bands use. */
 class Oversampler
 {
 public:
@@ -25,6 +27,9 @@ public:
     /** 1, 2, 4 or 8 (anything else counts as 1); clears the filters. */
     void setFactor (int newFactor) noexcept;
     int getFactor() const noexcept  { return factor; }
+
+    /** Picks the filters' kernels; the set must be supported by this machine. */
+    void setInstructionSet (InstructionSet set) noexcept;
     int getMaxHostBlock() const noexcept  { return maxHostBlock; }
 
     void reset() noexcept;
@@ -46,15 +51,14 @@ public:
 private:
     static constexpr int maxStages = 3;
 
-    static int numStagesFor (int factor) noexcept;
-    static int delayAtTopRate (int factor) noexcept;
-    static int padFor (int factor) noexcept;
-    void writeDelayedByPad (int channel, const Float4* samples, int length, const LaneChannels& oversampled) noexcept;
+    static constexpr int numStagesFor (int factor) noexcept;
+    static constexpr int delayAtTopRate (int factor) noexcept;
+    static constexpr int padFor (int factor) noexcept;
+    static int streamOf (int lane, int channel) noexcept  { return 2 * lane + channel; }
 
-    std::array<std::array<HalfBandStage, maxStages>, 2> upStages, downStages;
-    /** The last pad samples of each channel's previous block, oldest first. */
-    std::array<std::array<Float4, maxFactor>, 2> padLine {};
-    std::array<std::vector<Float4>, 2> workBuffers;
+    std::array<HalfBandStage, maxStages> upStages, downStages;
+    /** The way down's samples between its stages. */
+    std::array<std::vector<float>, 2> workBuffers;
     int factor = 1;
     int maxHostBlock = 0;
 };

@@ -9,6 +9,8 @@ void SampleDelay::prepare (int maxDelay)
     for (auto& line : lines)
         line.assign ((size_t) std::max (maxDelay, 1), 0.0f);
 
+    kept.assign (lines[0].size(), 0.0f);
+
     setDelay (delay);
 }
 
@@ -22,8 +24,6 @@ void SampleDelay::reset() noexcept
 {
     for (auto& line : lines)
         std::fill (line.begin(), line.end(), 0.0f);
-
-    positions = {};
 }
 
 bool SampleDelay::hasZeroState() const noexcept
@@ -35,19 +35,28 @@ bool SampleDelay::hasZeroState() const noexcept
     return true;
 }
 
-// The line holds the last `delay` inputs; each sample swaps places with the oldest of them.
+// The line followed by the block is the stream: its first numSamples are the output, its last
+// `delay` the next line. Whole runs move at once, never a sample at a time.
 void SampleDelay::process (int channel, float* samples, int numSamples) noexcept
 {
     if (delay == 0)
         return;
 
     auto* line = lines[(size_t) channel].data();
-    auto& position = positions[(size_t) channel];
 
-    for (int i = 0; i < numSamples; ++i)
+    if (numSamples >= delay)
     {
-        std::swap (line[position], samples[i]);
-        position = position + 1 == delay ? 0 : position + 1;
+        std::copy (samples + numSamples - delay, samples + numSamples, kept.data());
+        std::copy_backward (samples, samples + numSamples - delay, samples + numSamples);
+        std::copy (line, line + delay, samples);
+        std::copy (kept.data(), kept.data() + delay, line);
+    }
+    else
+    {
+        std::copy (samples, samples + numSamples, kept.data());
+        std::copy (line, line + numSamples, samples);
+        std::copy (line + numSamples, line + delay, line);
+        std::copy (kept.data(), kept.data() + numSamples, line + delay - numSamples);
     }
 }
 }

@@ -23,8 +23,10 @@ public:
     void process (int channel, float* samples, int numSamples) noexcept;
 
 private:
+    /** Each channel's last `delay` inputs, oldest first. */
     std::array<std::vector<float>, 2> lines;
-    std::array<int, 2> positions {};
+    /** Room for the samples that move from a block into its line. */
+    std::vector<float> kept;
     int delay = 0;
 };
 }

@@ -1,0 +1,17 @@
+#include "dsp/HalfBandKernels.h"
+
+#include "dsp/Float4.h"
+#include "dsp/HalfBandLoops.h"
+
+namespace Tarnwhelm
+{
+namespace
+{
+    constexpr HalfBandKernels halfBandKernelsSse2 = HalfBandLoops<Float4>::kernels();
+}
+
+const HalfBandKernels& HalfBandKernels::forInstructionSet (InstructionSet set) noexcept
+{
+    return set == InstructionSet::avx2 ? halfBandKernelsAvx2 : halfBandKernelsSse2;
+}
+}
