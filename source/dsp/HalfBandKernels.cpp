@@ -12,6 +12,6 @@ namespace
 
 const HalfBandKernels& HalfBandKernels::forInstructionSet (InstructionSet set) noexcept
 {
-    return set == InstructionSet::avx2 ? halfBandKernelsAvx2 : halfBandKernelsSse2;
+    return set == InstructionSet::avx2 && isSupported (set) ? halfBandKernelsAvx2 : halfBandKernelsSse2;
 }
 }

@@ -116,6 +116,7 @@ void MultibandEngine::updateCrossover() noexcept
 void MultibandEngine::setInstructionSet (InstructionSet set) noexcept
 {
     crossover.setInstructionSet (set);
+    oversampler.setInstructionSet (set);
 }
 
 // The bands take the new rate with fresh memories; the filters and the dry delay start empty.

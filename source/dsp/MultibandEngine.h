@@ -39,9 +39,6 @@ public:
     void setOversampling (int factor) noexcept  { requestedFactor = factor; }
     int getOversampling() const noexcept        { return oversampler.getFactor(); }
 
-    /** Picks the vector kernels; the set must be supported by this machine. */
-    void setInstructionSet (InstructionSet set) noexcept  { oversampler.setInstructionSet (set); }
-
     /** The delay the active oversampling adds, in host samples. */
     int getLatencyInSamples() const noexcept    { return dryDelay.getDelay(); }
 
