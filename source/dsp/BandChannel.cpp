@@ -133,6 +133,9 @@ struct BandChannel::SteadyLoop
     float feedbackAmount = 0.0f;
     float* const* channels = nullptr;
     BandChannel* band = nullptr;
+
+    template <int numChannels, int samplesPerFrame, int numFrames>
+    void step (Float4* memory, int at) const noexcept;
 };
 
 // Drive, feedback and gain hold still: the curves' constants are computed once for the block.
@@ -159,14 +162,10 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
             band.shapeWithoutFeedback (curve, channels[b], numChannels, start, numSamples);
     }
 
-    const auto oneSampleLoop = bandChannels[0]->feedbackDelay == 1;
-
     if (numChannels >= 2)
-        oneSampleLoop ? runFeedbackLoops<2, true> (loops.data(), numLoops, start, numSamples)
-                      : runFeedbackLoops<2, false> (loops.data(), numLoops, start, numSamples);
+        runFeedbackLoops<2> (loops.data(), numLoops, start, numSamples);
     else
-        oneSampleLoop ? runFeedbackLoops<1, true> (loops.data(), numLoops, start, numSamples)
-                      : runFeedbackLoops<1, false> (loops.data(), numLoops, start, numSamples);
+        runFeedbackLoops<1> (loops.data(), numLoops, start, numSamples);
 
     if (numChannels >= 2)
         finishSteady<2> (bandChannels, channels, peaks, numBandChannels, start, numSamples);
@@ -174,15 +173,103 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
         finishSteady<1> (bandChannels, channels, peaks, numBandChannels, start, numSamples);
 }
 
-// Both channels of a loop share one register, lane c for channel c. A loop of two or more
-// samples (when oversampled) feeds sample i + 1 from before sample i, so two samples share the
-// register, lanes 2 and 3 for the second. The bands steady together share one rate, so their
-// loops have the same length.
-template <int numChannels, bool oneSampleLoop>
+namespace
+{
+    /** Samples at..at + samplesPerFrame - 1 of both channels, lane 2s + c for sample s of channel c. */
+    template <int numChannels, int samplesPerFrame>
+    Float4 loadFrame (float* const* channels, int at) noexcept
+    {
+        const auto sampleOf = [channels, at] (int channel, int offset)
+        {
+            return channel < numChannels && offset < samplesPerFrame ? channels[channel][at + offset] : 0.0f;
+        };
+
+        return Float4 { sampleOf (0, 0), sampleOf (1, 0), sampleOf (0, 1), sampleOf (1, 1) };
+    }
+
+    /** The loop's memory in frames, from what is fed back next: frame f holds the memory of
+        samples f * samplesPerFrame onwards. */
+    template <int samplesPerFrame, int numFrames, typename Line>
+    std::array<Float4, (size_t) numFrames> toFrames (const Line& line) noexcept
+    {
+        std::array<Float4, (size_t) numFrames> frames {};
+
+        for (size_t f = 0; f < (size_t) numFrames; ++f)
+            for (size_t offset = 0; offset < (size_t) samplesPerFrame; ++offset)
+                for (size_t channel = 0; channel < 2; ++channel)
+                    frames[f][2 * offset + channel] = line[f * samplesPerFrame + offset][channel];
+
+        return frames;
+    }
+
+    template <int samplesPerFrame, int numFrames, typename Line>
+    Line fromFrames (const std::array<Float4, (size_t) numFrames>& frames) noexcept
+    {
+        Line line {};
+
+        for (size_t f = 0; f < (size_t) numFrames; ++f)
+            for (size_t offset = 0; offset < (size_t) samplesPerFrame; ++offset)
+                for (size_t channel = 0; channel < 2; ++channel)
+                    line[f * samplesPerFrame + offset][channel] = frames[f][2 * offset + channel];
+
+        return line;
+    }
+
+    template <int numChannels, int samplesPerFrame>
+    void storeFrame (Float4 frame, float* const* channels, int at) noexcept
+    {
+        for (int offset = 0; offset < samplesPerFrame; ++offset)
+            for (int channel = 0; channel < numChannels; ++channel)
+                channels[channel][at + offset] = frame[2 * offset + channel];
+    }
+}
+
+// Runs the loop over numFrames frames of samplesPerFrame samples from sample at: frame f holds
+// the samples that feed back from memory[f]. The curve is chosen once for them all.
+template <int numChannels, int samplesPerFrame, int numFrames>
+void BandChannel::SteadyLoop::step (Float4* memory, int at) const noexcept
+{
+    curve.visit ([this, memory, at] (const auto& shaper)
+    {
+        constexpr bool feedsBackInput = std::decay_t<decltype (shaper)>::feedsBackInput;
+
+        for (int f = 0; f < numFrames; ++f)
+        {
+            const auto frameStart = at + f * samplesPerFrame;
+            const auto w = loadFrame<numChannels, samplesPerFrame> (channels, frameStart) + feedbackAmount * memory[f];
+            const auto y = curve.blend (w, shaper.shape (w));
+            memory[f] = clamp4 (feedsBackInput ? w : y / curve.compensation, limit);
+            storeFrame<numChannels, samplesPerFrame> (y, channels, frameStart);
+        }
+    });
+}
+
+// A loop of L samples (when oversampled) feeds sample i from sample i - L, so the L samples of
+// a step are independent: they take L / 2 registers of two samples × two channels, and a step
+// spans the whole memory. The loops of all bands are interleaved, so their latencies overlap;
+// the bands steady together share one rate, so their loops have the same length.
+template <int numChannels>
 void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept
 {
     if (numLoops == 0)
         return;
+
+    switch (loops[0].band->feedbackDelay)
+    {
+        case 1:  runFeedbackLoopsInSteps<numChannels, 1> (loops, numLoops, start, numSamples); break;
+        case 2:  runFeedbackLoopsInSteps<numChannels, 2> (loops, numLoops, start, numSamples); break;
+        case 4:  runFeedbackLoopsInSteps<numChannels, 4> (loops, numLoops, start, numSamples); break;
+        case 8:  runFeedbackLoopsInSteps<numChannels, 8> (loops, numLoops, start, numSamples); break;
+        default: runFeedbackLoopsInSteps<numChannels, 0> (loops, numLoops, start, numSamples); break;
+    }
+}
+
+// loopLength 0 stands for any other length: then every sample takes a step of its own.
+template <int numChannels, int loopLength>
+void BandChannel::runFeedbackLoopsInSteps (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept
+{
+    constexpr int samplesPerFrame = std::clamp (loopLength, 1, 2);
+    constexpr int framesPerStep = std::max (loopLength / 2, 1);
 
     // Local copies of the memories, so that no store to a sample can alias them.
     std::array<FeedbackLine, maxBandChannels> lines;
@@ -190,58 +277,29 @@ void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, 
     for (int j = 0; j < numLoops; ++j)
         lines[(size_t) j] = loops[j].band->loadFeedbackLine();
 
-    const auto& firstBand = *loops[0].band;
-    int position = 0;
-
-    const auto runLoops = [&] (int i, auto pairOfSamples)
-    {
-        constexpr bool paired = decltype (pairOfSamples)::value;
-
-        for (int j = 0; j < numLoops; ++j)
-        {
-            const auto& loop = loops[j];
-            auto& line = lines[(size_t) j];
-            auto& first = line[oneSampleLoop ? 0 : (size_t) position];
-            auto& second = line[paired ? (size_t) position + 1 : 0];
-            const auto sampleOf = [&loop] (int channel, int at) { return channel < numChannels ? loop.channels[channel][at] : 0.0f; };
-            const Float4 x { sampleOf (0, i), sampleOf (1, i), paired ? sampleOf (0, i + 1) : 0.0f, paired ? sampleOf (1, i + 1) : 0.0f };
-            const Float4 fedBack { first[0], first[1], paired ? second[0] : 0.0f, paired ? second[1] : 0.0f };
-            const auto w = x + loop.feedbackAmount * fedBack;
-            const auto y = loop.curve.shape (w);
-            const auto next = clamp4 (loop.curve.feedsBackInput() ? w : y / loop.curve.compensation, limit);
-            first = Float4 { next[0], next[1], 0.0f, 0.0f };
-
-            if constexpr (paired)
-                second = Float4 { next[2], next[3], 0.0f, 0.0f };
-
-            for (int channel = 0; channel < numChannels; ++channel)
-            {
-                loop.channels[channel][i] = y[channel];
-
-                if constexpr (paired)
-                    loop.channels[channel][i + 1] = y[2 + channel];
-            }
-        }
-    };
-
     auto i = start;
 
-    if constexpr (! oneSampleLoop)
+    if constexpr (loopLength > 0)
     {
-        for (; i + 2 <= numSamples; i += 2)
-        {
-            runLoops (i, std::true_type {});
-            position = firstBand.nextInLine (firstBand.nextInLine (position));
-        }
+        std::array<std::array<Float4, (size_t) framesPerStep>, maxBandChannels> frames;
+
+        for (int j = 0; j < numLoops; ++j)
+            frames[(size_t) j] = toFrames<samplesPerFrame, framesPerStep> (lines[(size_t) j]);
+
+        for (; i + loopLength <= numSamples; i += loopLength)
+            for (int j = 0; j < numLoops; ++j)
+                loops[j].step<numChannels, samplesPerFrame, framesPerStep> (frames[(size_t) j].data(), i);
+
+        for (int j = 0; j < numLoops; ++j)
+            lines[(size_t) j] = fromFrames<samplesPerFrame, framesPerStep, FeedbackLine> (frames[(size_t) j]);
     }
 
-    for (; i < numSamples; ++i)
-    {
-        runLoops (i, std::false_type {});
+    // What is left, sample by sample, going round the memory.
+    int position = 0;
 
-        if constexpr (! oneSampleLoop)
-            position = firstBand.nextInLine (position);
-    }
+    for (; i < numSamples; ++i, position = loops[0].band->nextInLine (position))
+        for (int j = 0; j < numLoops; ++j)
+            loops[j].step<numChannels, 1, 1> (&lines[(size_t) j][(size_t) position], i);
 
     for (int j = 0; j < numLoops; ++j)
         loops[j].band->storeFeedbackLine (lines[(size_t) j], position);
