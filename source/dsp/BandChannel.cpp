@@ -397,21 +397,48 @@ void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* 
         y1[channel] = gather ([channel] (const BandChannel& band) { return band.bandDcBlocker.y1[channel]; });
     }
 
-    for (int i = start; i < numSamples; ++i)
+    const auto finishSample = [&] (size_t channel, Float4 x)
+    {
+        const auto y = R * y1[channel] + (x - x1[channel]);
+        x1[channel] = x;
+        y1[channel] = y;
+        const auto out = clamp4 (y * gain, limit);
+        peak = max4 (peak, abs4 (out));
+        return out;
+    };
+
+    // Four samples of the four bands at a time, turned so that a register holds one sample of each.
+    auto i = start;
+
+    for (; i + 4 <= numSamples; i += 4)
     {
         for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
         {
-            const Float4 x { lanes[0][channel][i], lanes[1][channel][i], lanes[2][channel][i], lanes[3][channel][i] };
-            const auto y = R * y1[channel] + (x - x1[channel]);
-            x1[channel] = x;
-            y1[channel] = y;
-            const auto out = clamp4 (y * gain, limit);
-            peak = max4 (peak, abs4 (out));
+            std::array<Float4, 4> block;
 
-            lanes[3][channel][i] = out[3];
-            lanes[2][channel][i] = out[2];
-            lanes[1][channel][i] = out[1];
-            lanes[0][channel][i] = out[0];
+            for (size_t b = 0; b < 4; ++b)
+                block[b] = load4 (lanes[b][channel] + i, 4);
+
+            transpose4 (block[0], block[1], block[2], block[3]);
+
+            for (auto& sample : block)
+                sample = finishSample (channel, sample);
+
+            transpose4 (block[0], block[1], block[2], block[3]);
+
+            for (size_t b = 4; b-- > 0;)
+                store4 (block[b], lanes[b][channel] + i, 4);
+        }
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
+        {
+            const auto out = finishSample (channel, Float4 { lanes[0][channel][i], lanes[1][channel][i], lanes[2][channel][i], lanes[3][channel][i] });
+
+            for (size_t b = 4; b-- > 0;)
+                lanes[b][channel][i] = out[b];
         }
     }
 
