@@ -175,16 +175,30 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
 
 namespace
 {
+    Float4 load4 (const float* samples, int count) noexcept
+    {
+        Float4 v {};
+        std::memcpy (&v, samples, sizeof (float) * (size_t) count);
+        return v;
+    }
+
+    void store4 (Float4 v, float* samples, int count) noexcept
+    {
+        std::memcpy (samples, &v, sizeof (float) * (size_t) count);
+    }
+
     /** Samples at..at + samplesPerFrame - 1 of both channels, lane 2s + c for sample s of channel c. */
     template <int numChannels, int samplesPerFrame>
     Float4 loadFrame (float* const* channels, int at) noexcept
     {
-        const auto sampleOf = [channels, at] (int channel, int offset)
+        const auto samplesFrom = [] (const float* samples)
         {
-            return channel < numChannels && offset < samplesPerFrame ? channels[channel][at + offset] : 0.0f;
+            return samplesPerFrame == 1 ? Float4 { samples[0], 0.0f, 0.0f, 0.0f } : Float4 { samples[0], samples[1], 0.0f, 0.0f };
         };
 
-        return Float4 { sampleOf (0, 0), sampleOf (1, 0), sampleOf (0, 1), sampleOf (1, 1) };
+        const auto left = samplesFrom (channels[0] + at);
+        const auto right = numChannels > 1 ? samplesFrom (channels[1] + at) : Float4 {};
+        return __builtin_shuffle (left, right, Int4 { 0, 4, 1, 5 });
     }
 
     /** The loop's memory in frames, from what is fed back next: frame f holds the memory of
@@ -218,8 +232,8 @@ namespace
     template <int numChannels, int samplesPerFrame>
     void storeFrame (Float4 frame, float* const* channels, int at) noexcept
     {
-        for (int offset = 0; offset < samplesPerFrame; ++offset)
-            for (int channel = 0; channel < numChannels; ++channel)
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int offset = 0; offset < samplesPerFrame; ++offset)
                 channels[channel][at + offset] = frame[2 * offset + channel];
     }
 }
@@ -227,20 +241,30 @@ namespace
 // Runs the loop over numFrames frames of samplesPerFrame samples from sample at: frame f holds
 // the samples that feed back from memory[f]. The curve is chosen once for them all.
 template <int numChannels, int samplesPerFrame, int numFrames>
-void BandChannel::SteadyLoop::step (Float4* memory, int at) const noexcept
+[[gnu::flatten]] void BandChannel::SteadyLoop::step (Float4* memory, int at) const noexcept
 {
     curve.visit ([this, memory, at] (const auto& shaper)
     {
         constexpr bool feedsBackInput = std::decay_t<decltype (shaper)>::feedsBackInput;
 
-        for (int f = 0; f < numFrames; ++f)
+        const auto runFrames = [this, memory, at, &shaper] (auto blend)
         {
-            const auto frameStart = at + f * samplesPerFrame;
-            const auto w = loadFrame<numChannels, samplesPerFrame> (channels, frameStart) + feedbackAmount * memory[f];
-            const auto y = curve.blend (w, shaper.shape (w));
-            memory[f] = clamp4 (feedsBackInput ? w : y / curve.compensation, limit);
-            storeFrame<numChannels, samplesPerFrame> (y, channels, frameStart);
-        }
+            for (int f = 0; f < numFrames; ++f)
+            {
+                const auto frameStart = at + f * samplesPerFrame;
+                const auto w = loadFrame<numChannels, samplesPerFrame> (channels, frameStart) + feedbackAmount * memory[f];
+                const auto y = blend (w, shaper.shape (w));
+                memory[f] = clamp4 (feedsBackInput ? w : y / curve.compensation, limit);
+                storeFrame<numChannels, samplesPerFrame> (y, channels, frameStart);
+            }
+        };
+
+        // At full strength the blend's factor is one, which is exact to leave out; it shortens
+        // the loop's chain of dependent steps.
+        if (curve.amount == 1.0f)
+            runFrames ([] (Float4 w, Float4 shaped) { return w + (shaped - w); });
+        else
+            runFrames ([this] (Float4 w, Float4 shaped) { return curve.blend (w, shaped); });
     });
 }
 
@@ -305,20 +329,6 @@ void BandChannel::runFeedbackLoopsInSteps (SteadyLoop* loops, int numLoops, int 
         loops[j].band->storeFeedbackLine (lines[(size_t) j], position);
 }
 
-namespace
-{
-    Float4 load4 (const float* samples, int count) noexcept
-    {
-        Float4 v {};
-        std::memcpy (&v, samples, sizeof (float) * (size_t) count);
-        return v;
-    }
-
-    void store4 (Float4 v, float* samples, int count) noexcept
-    {
-        std::memcpy (samples, &v, sizeof (float) * (size_t) count);
-    }
-}
 
 // Without feedback w is the band sample itself (the memory adds zero), and only the memory of
 // the loop's last samples is left standing. Four samples share a register.
