@@ -241,7 +241,7 @@ namespace
 // Runs the loop over numFrames frames of samplesPerFrame samples from sample at: frame f holds
 // the samples that feed back from memory[f]. The curve is chosen once for them all.
 template <int numChannels, int samplesPerFrame, int numFrames>
-[[gnu::flatten]] void BandChannel::SteadyLoop::step (Float4* memory, int at) const noexcept
+[[gnu::always_inline]] inline void BandChannel::SteadyLoop::step (Float4* memory, int at) const noexcept
 {
     curve.visit ([this, memory, at] (const auto& shaper)
     {
