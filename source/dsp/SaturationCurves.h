@@ -155,11 +155,6 @@ struct SteadyCurve
         });
     }
 
-    Float4 shape (Float4 w) const noexcept
-    {
-        return visit ([this, w] (const auto& shaper) { return blend (w, shaper.shape (w)); });
-    }
-
     Float4 blend (Float4 w, Float4 shaped) const noexcept  { return w + amount * (shaped - w); }
 
     bool feedsBackInput() const noexcept  { return inputFedBack; }
