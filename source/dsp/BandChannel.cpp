@@ -133,6 +133,9 @@ struct BandChannel::SteadyLoop
     float feedbackAmount = 0.0f;
     float* const* channels = nullptr;
     BandChannel* band = nullptr;
+
+    template <int numChannels, int samplesPerFrame, int numFrames>
+    void step (Float4* memory, int at) const noexcept;
 };
 
 // Drive, feedback and gain hold still: the curves' constants are computed once for the block.
@@ -159,92 +162,15 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
             band.shapeWithoutFeedback (curve, channels[b], numChannels, start, numSamples);
     }
 
-    const auto oneSampleLoop = bandChannels[0]->feedbackDelay == 1;
-
     if (numChannels >= 2)
-        oneSampleLoop ? runFeedbackLoops<2, true> (loops.data(), numLoops, start, numSamples)
-                      : runFeedbackLoops<2, false> (loops.data(), numLoops, start, numSamples);
+        runFeedbackLoops<2> (loops.data(), numLoops, start, numSamples);
     else
-        oneSampleLoop ? runFeedbackLoops<1, true> (loops.data(), numLoops, start, numSamples)
-                      : runFeedbackLoops<1, false> (loops.data(), numLoops, start, numSamples);
+        runFeedbackLoops<1> (loops.data(), numLoops, start, numSamples);
 
     if (numChannels >= 2)
         finishSteady<2> (bandChannels, channels, peaks, numBandChannels, start, numSamples);
     else
         finishSteady<1> (bandChannels, channels, peaks, numBandChannels, start, numSamples);
-}
-
-// Both channels of a loop share one register, lane c for channel c. A loop of two or more
-// samples (when oversampled) feeds sample i + 1 from before sample i, so two samples share the
-// register, lanes 2 and 3 for the second. The bands steady together share one rate, so their
-// loops have the same length.
-template <int numChannels, bool oneSampleLoop>
-void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept
-{
-    if (numLoops == 0)
-        return;
-
-    // Local copies of the memories, so that no store to a sample can alias them.
-    std::array<FeedbackLine, maxBandChannels> lines;
-
-    for (int j = 0; j < numLoops; ++j)
-        lines[(size_t) j] = loops[j].band->loadFeedbackLine();
-
-    const auto& firstBand = *loops[0].band;
-    int position = 0;
-
-    const auto runLoops = [&] (int i, auto pairOfSamples)
-    {
-        constexpr bool paired = decltype (pairOfSamples)::value;
-
-        for (int j = 0; j < numLoops; ++j)
-        {
-            const auto& loop = loops[j];
-            auto& line = lines[(size_t) j];
-            auto& first = line[oneSampleLoop ? 0 : (size_t) position];
-            auto& second = line[paired ? (size_t) position + 1 : 0];
-            const auto sampleOf = [&loop] (int channel, int at) { return channel < numChannels ? loop.channels[channel][at] : 0.0f; };
-            const Float4 x { sampleOf (0, i), sampleOf (1, i), paired ? sampleOf (0, i + 1) : 0.0f, paired ? sampleOf (1, i + 1) : 0.0f };
-            const Float4 fedBack { first[0], first[1], paired ? second[0] : 0.0f, paired ? second[1] : 0.0f };
-            const auto w = x + loop.feedbackAmount * fedBack;
-            const auto y = loop.curve.shape (w);
-            const auto next = clamp4 (loop.curve.feedsBackInput() ? w : y / loop.curve.compensation, limit);
-            first = Float4 { next[0], next[1], 0.0f, 0.0f };
-
-            if constexpr (paired)
-                second = Float4 { next[2], next[3], 0.0f, 0.0f };
-
-            for (int channel = 0; channel < numChannels; ++channel)
-            {
-                loop.channels[channel][i] = y[channel];
-
-                if constexpr (paired)
-                    loop.channels[channel][i + 1] = y[2 + channel];
-            }
-        }
-    };
-
-    auto i = start;
-
-    if constexpr (! oneSampleLoop)
-    {
-        for (; i + 2 <= numSamples; i += 2)
-        {
-            runLoops (i, std::true_type {});
-            position = firstBand.nextInLine (firstBand.nextInLine (position));
-        }
-    }
-
-    for (; i < numSamples; ++i)
-    {
-        runLoops (i, std::false_type {});
-
-        if constexpr (! oneSampleLoop)
-            position = firstBand.nextInLine (position);
-    }
-
-    for (int j = 0; j < numLoops; ++j)
-        loops[j].band->storeFeedbackLine (lines[(size_t) j], position);
 }
 
 namespace
@@ -260,7 +186,149 @@ namespace
     {
         std::memcpy (samples, &v, sizeof (float) * (size_t) count);
     }
+
+    /** Samples at..at + samplesPerFrame - 1 of both channels, lane 2s + c for sample s of channel c. */
+    template <int numChannels, int samplesPerFrame>
+    Float4 loadFrame (float* const* channels, int at) noexcept
+    {
+        const auto samplesFrom = [] (const float* samples)
+        {
+            return samplesPerFrame == 1 ? Float4 { samples[0], 0.0f, 0.0f, 0.0f } : Float4 { samples[0], samples[1], 0.0f, 0.0f };
+        };
+
+        const auto left = samplesFrom (channels[0] + at);
+        const auto right = numChannels > 1 ? samplesFrom (channels[1] + at) : Float4 {};
+        return __builtin_shuffle (left, right, Int4 { 0, 4, 1, 5 });
+    }
+
+    /** The loop's memory in frames, from what is fed back next: frame f holds the memory of
+        samples f * samplesPerFrame onwards. */
+    template <int samplesPerFrame, int numFrames, typename Line>
+    std::array<Float4, (size_t) numFrames> toFrames (const Line& line) noexcept
+    {
+        std::array<Float4, (size_t) numFrames> frames {};
+
+        for (size_t f = 0; f < (size_t) numFrames; ++f)
+            for (size_t offset = 0; offset < (size_t) samplesPerFrame; ++offset)
+                for (size_t channel = 0; channel < 2; ++channel)
+                    frames[f][2 * offset + channel] = line[f * samplesPerFrame + offset][channel];
+
+        return frames;
+    }
+
+    template <int samplesPerFrame, int numFrames, typename Line>
+    Line fromFrames (const std::array<Float4, (size_t) numFrames>& frames) noexcept
+    {
+        Line line {};
+
+        for (size_t f = 0; f < (size_t) numFrames; ++f)
+            for (size_t offset = 0; offset < (size_t) samplesPerFrame; ++offset)
+                for (size_t channel = 0; channel < 2; ++channel)
+                    line[f * samplesPerFrame + offset][channel] = frames[f][2 * offset + channel];
+
+        return line;
+    }
+
+    template <int numChannels, int samplesPerFrame>
+    void storeFrame (Float4 frame, float* const* channels, int at) noexcept
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int offset = 0; offset < samplesPerFrame; ++offset)
+                channels[channel][at + offset] = frame[2 * offset + channel];
+    }
 }
+
+// Runs the loop over numFrames frames of samplesPerFrame samples from sample at: frame f holds
+// the samples that feed back from memory[f]. The curve is chosen once for them all.
+template <int numChannels, int samplesPerFrame, int numFrames>
+[[gnu::always_inline]] inline void BandChannel::SteadyLoop::step (Float4* memory, int at) const noexcept
+{
+    curve.visit ([this, memory, at] (const auto& shaper)
+    {
+        constexpr bool feedsBackInput = std::decay_t<decltype (shaper)>::feedsBackInput;
+
+        const auto runFrames = [this, memory, at, &shaper] (auto blend)
+        {
+            for (int f = 0; f < numFrames; ++f)
+            {
+                const auto frameStart = at + f * samplesPerFrame;
+                const auto w = loadFrame<numChannels, samplesPerFrame> (channels, frameStart) + feedbackAmount * memory[f];
+                const auto y = blend (w, shaper.shape (w));
+                memory[f] = clamp4 (feedsBackInput ? w : y / curve.compensation, limit);
+                storeFrame<numChannels, samplesPerFrame> (y, channels, frameStart);
+            }
+        };
+
+        // At full strength the blend's factor is one, which is exact to leave out; it shortens
+        // the loop's chain of dependent steps.
+        if (curve.amount == 1.0f)
+            runFrames ([] (Float4 w, Float4 shaped) { return w + (shaped - w); });
+        else
+            runFrames ([this] (Float4 w, Float4 shaped) { return curve.blend (w, shaped); });
+    });
+}
+
+// A loop of L samples (when oversampled) feeds sample i from sample i - L, so the L samples of
+// a step are independent: they take L / 2 registers of two samples × two channels, and a step
+// spans the whole memory. The loops of all bands are interleaved, so their latencies overlap;
+// the bands steady together share one rate, so their loops have the same length.
+template <int numChannels>
+void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept
+{
+    if (numLoops == 0)
+        return;
+
+    switch (loops[0].band->feedbackDelay)
+    {
+        case 1:  runFeedbackLoopsInSteps<numChannels, 1> (loops, numLoops, start, numSamples); break;
+        case 2:  runFeedbackLoopsInSteps<numChannels, 2> (loops, numLoops, start, numSamples); break;
+        case 4:  runFeedbackLoopsInSteps<numChannels, 4> (loops, numLoops, start, numSamples); break;
+        case 8:  runFeedbackLoopsInSteps<numChannels, 8> (loops, numLoops, start, numSamples); break;
+        default: runFeedbackLoopsInSteps<numChannels, 0> (loops, numLoops, start, numSamples); break;
+    }
+}
+
+// loopLength 0 stands for any other length: then every sample takes a step of its own.
+template <int numChannels, int loopLength>
+void BandChannel::runFeedbackLoopsInSteps (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept
+{
+    constexpr int samplesPerFrame = std::clamp (loopLength, 1, 2);
+    constexpr int framesPerStep = std::max (loopLength / 2, 1);
+
+    // Local copies of the memories, so that no store to a sample can alias them.
+    std::array<FeedbackLine, maxBandChannels> lines;
+
+    for (int j = 0; j < numLoops; ++j)
+        lines[(size_t) j] = loops[j].band->loadFeedbackLine();
+
+    auto i = start;
+
+    if constexpr (loopLength > 0)
+    {
+        std::array<std::array<Float4, (size_t) framesPerStep>, maxBandChannels> frames;
+
+        for (int j = 0; j < numLoops; ++j)
+            frames[(size_t) j] = toFrames<samplesPerFrame, framesPerStep> (lines[(size_t) j]);
+
+        for (; i + loopLength <= numSamples; i += loopLength)
+            for (int j = 0; j < numLoops; ++j)
+                loops[j].step<numChannels, samplesPerFrame, framesPerStep> (frames[(size_t) j].data(), i);
+
+        for (int j = 0; j < numLoops; ++j)
+            lines[(size_t) j] = fromFrames<samplesPerFrame, framesPerStep, FeedbackLine> (frames[(size_t) j]);
+    }
+
+    // What is left, sample by sample, going round the memory.
+    int position = 0;
+
+    for (; i < numSamples; ++i, position = loops[0].band->nextInLine (position))
+        for (int j = 0; j < numLoops; ++j)
+            loops[j].step<numChannels, 1, 1> (&lines[(size_t) j][(size_t) position], i);
+
+    for (int j = 0; j < numLoops; ++j)
+        loops[j].band->storeFeedbackLine (lines[(size_t) j], position);
+}
+
 
 // Without feedback w is the band sample itself (the memory adds zero), and only the memory of
 // the loop's last samples is left standing. Four samples share a register.
@@ -339,21 +407,48 @@ void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* 
         y1[channel] = gather ([channel] (const BandChannel& band) { return band.bandDcBlocker.y1[channel]; });
     }
 
-    for (int i = start; i < numSamples; ++i)
+    const auto finishSample = [&] (size_t channel, Float4 x)
+    {
+        const auto y = R * y1[channel] + (x - x1[channel]);
+        x1[channel] = x;
+        y1[channel] = y;
+        const auto out = clamp4 (y * gain, limit);
+        peak = max4 (peak, abs4 (out));
+        return out;
+    };
+
+    // Four samples of the four bands at a time, turned so that a register holds one sample of each.
+    auto i = start;
+
+    for (; i + 4 <= numSamples; i += 4)
     {
         for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
         {
-            const Float4 x { lanes[0][channel][i], lanes[1][channel][i], lanes[2][channel][i], lanes[3][channel][i] };
-            const auto y = R * y1[channel] + (x - x1[channel]);
-            x1[channel] = x;
-            y1[channel] = y;
-            const auto out = clamp4 (y * gain, limit);
-            peak = max4 (peak, abs4 (out));
+            std::array<Float4, 4> block;
 
-            lanes[3][channel][i] = out[3];
-            lanes[2][channel][i] = out[2];
-            lanes[1][channel][i] = out[1];
-            lanes[0][channel][i] = out[0];
+            for (size_t b = 0; b < 4; ++b)
+                block[b] = load4 (lanes[b][channel] + i, 4);
+
+            transpose4 (block[0], block[1], block[2], block[3]);
+
+            for (auto& sample : block)
+                sample = finishSample (channel, sample);
+
+            transpose4 (block[0], block[1], block[2], block[3]);
+
+            for (size_t b = 4; b-- > 0;)
+                store4 (block[b], lanes[b][channel] + i, 4);
+        }
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
+        {
+            const auto out = finishSample (channel, Float4 { lanes[0][channel][i], lanes[1][channel][i], lanes[2][channel][i], lanes[3][channel][i] });
+
+            for (size_t b = 4; b-- > 0;)
+                lanes[b][channel][i] = out[b];
         }
     }
 

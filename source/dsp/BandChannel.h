@@ -75,8 +75,11 @@ private:
     template <bool feedsBackInput, typename Shape>
     float processSample (int channel, float x, const Frame& frame, Shape&& shape, Float4& memory) noexcept;
 
-    template <int numChannels, bool oneSampleLoop>
+    template <int numChannels>
     static void runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept;
+
+    template <int numChannels, int loopLength>
+    static void runFeedbackLoopsInSteps (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept;
 
     void shapeWithoutFeedback (const SteadyCurve& curve, float* const* channels, int numChannels, int start, int numSamples) noexcept;
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <tuple>
 #include <type_traits>
+#include <variant>
 
 namespace Tarnwhelm
 {
@@ -24,10 +25,18 @@ struct CurveTable
 
     static constexpr std::array<const char*, sizeof... (Curves)> names { Curves::name... };
 
-    /** One object of every curve, the stand-in included, all at the same drive. */
-    using Objects = std::tuple<Curves..., OtherIndex>;
+    /** One curve object, the stand-in included; its index in the variant is its type. */
+    using Object = std::variant<Curves..., OtherIndex>;
 
-    static Objects makeObjects (float drive) noexcept  { return Objects { Curves (drive)..., OtherIndex (drive) }; }
+    /** Builds only the curve at index (the stand-in for any other), at the given drive. */
+    static Object makeObject (int index, float drive) noexcept
+    {
+        return withType (index, [drive] (auto tag)
+        {
+            using Curve = typename decltype (tag)::Curve;
+            return Object (std::in_place_type<Curve>, drive);
+        });
+    }
 
     template <typename Curve>
     static constexpr int indexOf() noexcept
@@ -68,7 +77,7 @@ private:
     static decltype (auto) withTypeAt (Function& function)
     {
         if constexpr (index < size)
-            return function (CurveTag<std::tuple_element_t<(std::size_t) index, Objects>>{});
+            return function (CurveTag<std::variant_alternative_t<(std::size_t) index, Object>>{});
         else
             return function (CurveTag<OtherIndex>{});
     }

@@ -23,6 +23,19 @@ inline Float4 clamp4 (Float4 v, float limit) noexcept
 
 inline Float4 min4 (Float4 a, Float4 b) noexcept  { return b < a ? b : a; }
 
+/** Rows become columns: lane k of the result's row r is lane r of the argument's row k. */
+inline void transpose4 (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+{
+    const auto lowOfAB = __builtin_shuffle (a, b, Int4 { 0, 4, 1, 5 });
+    const auto highOfAB = __builtin_shuffle (a, b, Int4 { 2, 6, 3, 7 });
+    const auto lowOfCD = __builtin_shuffle (c, d, Int4 { 0, 4, 1, 5 });
+    const auto highOfCD = __builtin_shuffle (c, d, Int4 { 2, 6, 3, 7 });
+    a = __builtin_shuffle (lowOfAB, lowOfCD, Int4 { 0, 1, 4, 5 });
+    b = __builtin_shuffle (lowOfAB, lowOfCD, Int4 { 2, 3, 6, 7 });
+    c = __builtin_shuffle (highOfAB, highOfCD, Int4 { 0, 1, 4, 5 });
+    d = __builtin_shuffle (highOfAB, highOfCD, Int4 { 2, 3, 6, 7 });
+}
+
 inline Float4 toFloat4 (Int4 v) noexcept  { return __builtin_convertvector (v, Float4); }
 
 /** Towards zero; only for values below 2^31 in magnitude. */

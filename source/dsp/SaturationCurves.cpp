@@ -31,7 +31,7 @@ SteadyCurve::SteadyCurve (int curveType, float drive) noexcept
       amount (drive > 0.0f ? curveAmount (drive) : 0.0f),
       compensation (curveGain (curveType, drive)),
       inputFedBack (curveFeedsBackInput (type)),
-      curves (SaturationCurveTable::makeObjects (drive))
+      curve (SaturationCurveTable::makeObject (type, drive))
 {
 }
 

@@ -149,15 +149,10 @@ struct SteadyCurve
     template <typename Function>
     decltype (auto) visit (Function&& function) const
     {
-        return SaturationCurveTable::withType (type, [this, &function] (auto tag) -> decltype (auto)
+        return SaturationCurveTable::withType ((int) curve.index(), [this, &function] (auto tag) -> decltype (auto)
         {
-            return function (std::get<typename decltype (tag)::Curve> (curves));
+            return function (*std::get_if<typename decltype (tag)::Curve> (&curve));
         });
-    }
-
-    Float4 shape (Float4 w) const noexcept
-    {
-        return visit ([this, w] (const auto& curve) { return blend (w, curve.shape (w)); });
     }
 
     Float4 blend (Float4 w, Float4 shaped) const noexcept  { return w + amount * (shaped - w); }
@@ -168,7 +163,7 @@ struct SteadyCurve
     int type;
     float amount, compensation;
     bool inputFedBack;
-    SaturationCurveTable::Objects curves;
+    SaturationCurveTable::Object curve;
 };
 
 /** The band's waveshaper: the curve of the given type at drive 0 to 1, cross-faded in below 0.01. */

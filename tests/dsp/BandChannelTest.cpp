@@ -1,9 +1,13 @@
 #include "dsp/BandChannel.h"
+#include "dsp/LevelMath.h"
 #include "dsp/SaturationCurves.h"
 
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
 
 namespace Tarnwhelm
 {
@@ -31,6 +35,104 @@ namespace
         return peak;
     }
 }
+
+namespace
+{
+    /** The band worked out one sample and one channel at a time, with a feedback loop of
+        loopLength samples: the memory a sample feeds back is the one written loopLength samples
+        before it. */
+    class PlainBand
+    {
+    public:
+        PlainBand (double rate, int loopLength) : history ((size_t) loopLength)
+        {
+            for (auto* smoother : { &drive, &feedback, &gain })
+                smoother->reset ((int) std::floor (0.01 * rate));
+
+            blocker.prepare (rate);
+        }
+
+        float process (const BandParameters& p, juce::AudioBuffer<float>& buffer, int numChannels)
+        {
+            if (! started)
+            {
+                drive.setCurrentAndTargetValue (p.drive);
+                feedback.setCurrentAndTargetValue (p.feedback);
+                gain.setCurrentAndTargetValue (decibelsToGain (p.outputDb));
+                started = true;
+            }
+
+            drive.setTargetValue (p.drive);
+            feedback.setTargetValue (p.feedback);
+            gain.setTargetValue (decibelsToGain (p.outputDb));
+            float peak = 0.0f;
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i, ++sampleIndex)
+            {
+                const auto h = drive.getNextValue();
+                const auto m = 0.8f * feedback.getNextValue();
+                const auto g = gain.getNextValue();
+                auto& memory = history[sampleIndex % history.size()];
+
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    const auto w = buffer.getSample (c, i) + m * memory[(size_t) c];
+                    const auto y = saturate (p.type, w, h);
+                    memory[(size_t) c] = std::clamp (p.type == (int) SaturationType::digital ? w : y / curveGain (p.type, h), -4.0f, 4.0f);
+                    const auto out = std::clamp (blocker.process (c, y) * g, -4.0f, 4.0f);
+                    buffer.setSample (c, i, out);
+                    peak = std::max (peak, std::abs (out));
+                }
+            }
+
+            return peak;
+        }
+
+    private:
+        juce::SmoothedValue<float> drive, feedback, gain;
+        DcBlocker blocker;
+        std::vector<std::array<float, 2>> history;
+        size_t sampleIndex = 0;
+        bool started = false;
+    };
+
+    // Loop length, curve type, channels.
+    class SteadyAndGlidingBlocks : public testing::TestWithParam<std::tuple<int, int, int>> {};
+}
+
+// Blocks of uneven lengths, with values that glide in the middle, so that every loop length
+// runs whole steps, leftovers and the hand-over between gliding and steady samples.
+TEST_P (SteadyAndGlidingBlocks, MatchThePlainBandExactly)
+{
+    const auto [loopLength, type, numChannels] = GetParam();
+    const auto rate = 4800.0 * loopLength;
+    BandChannel band;
+    band.prepare (rate, loopLength);
+    PlainBand plain (rate, loopLength);
+    const int lengths[] { 37, 64, 5, 128, 1, 99, 70, 3 };
+    juce::int64 position = 0;
+
+    for (int b = 0; b < 8; ++b)
+    {
+        const auto later = b >= 3;
+        const BandParameters parameters { later ? 0.9f : 0.45f, type, later ? -6.0f : 3.0f, later ? 1.0f : 0.6f, false, false };
+        auto block = Testing::makeSine (numChannels, lengths[b], 0.013 * rate, rate, 1.2f, position);
+        auto expected = block;
+        position += lengths[b];
+
+        const auto peak = processBand (band, parameters, block, numChannels, lengths[b]);
+        const auto expectedPeak = plain.process (parameters, expected, numChannels);
+
+        EXPECT_EQ (peak, expectedPeak) << "block " << b;
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < lengths[b]; ++i)
+                ASSERT_EQ (block.getSample (c, i), expected.getSample (c, i)) << "block " << b << " channel " << c << " sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (BandChannel, SteadyAndGlidingBlocks,
+                          testing::Combine (testing::Values (1, 2, 3, 4, 8), testing::Range (0, 6), testing::Values (1, 2)));
 
 TEST (BandChannel, FullDriveFuzzWithMaximumOutputIsLimitedToFour)
 {

@@ -85,4 +85,15 @@ TEST (Float4, TanhIsAccurateNearZeroAndSaturatesToOne)
     EXPECT_EQ (far[2], 1.0f);
     EXPECT_EQ (far[3], 0.0f);
 }
+
+TEST (Float4, TransposeTurnsRowsIntoColumns)
+{
+    Float4 a { 0.0f, 1.0f, 2.0f, 3.0f }, b { 10.0f, 11.0f, 12.0f, 13.0f }, c { 20.0f, 21.0f, 22.0f, 23.0f }, d { 30.0f, 31.0f, 32.0f, 33.0f };
+    transpose4 (a, b, c, d);
+    const Float4 rows[] { a, b, c, d };
+
+    for (int row = 0; row < 4; ++row)
+        for (int lane = 0; lane < 4; ++lane)
+            EXPECT_EQ (rows[row][lane], (float) (10 * lane + row)) << "row " << row << " lane " << lane;
+}
 }
