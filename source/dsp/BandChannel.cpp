@@ -1,8 +1,10 @@
 #include "dsp/BandChannel.h"
 
+#include "dsp/FeedbackFrames.h"
 #include "dsp/Float4.h"
 #include "dsp/LevelMath.h"
 #include "dsp/SaturationCurves.h"
+#include "dsp/WideFeedbackLoops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,11 @@ void BandChannel::prepare (double sampleRate, int newFeedbackDelay) noexcept
     }
 
     bandDcBlocker.prepare (sampleRate);
+}
+
+void BandChannel::setInstructionSet (InstructionSet set) noexcept
+{
+    instructionSet = isSupported (set) ? set : InstructionSet::sse2;
 }
 
 void BandChannel::reset() noexcept
@@ -245,26 +252,10 @@ template <int numChannels, int samplesPerFrame, int numFrames>
 {
     curve.visit ([this, memory, at] (const auto& shaper)
     {
-        constexpr bool feedsBackInput = std::decay_t<decltype (shaper)>::feedsBackInput;
-
-        const auto runFrames = [this, memory, at, &shaper] (auto blend)
-        {
-            for (int f = 0; f < numFrames; ++f)
-            {
-                const auto frameStart = at + f * samplesPerFrame;
-                const auto w = loadFrame<numChannels, samplesPerFrame> (channels, frameStart) + feedbackAmount * memory[f];
-                const auto y = blend (w, shaper.shape (w));
-                memory[f] = clamp4 (feedsBackInput ? w : y / curve.compensation, limit);
-                storeFrame<numChannels, samplesPerFrame> (y, channels, frameStart);
-            }
-        };
-
-        // At full strength the blend's factor is one, which is exact to leave out; it shortens
-        // the loop's chain of dependent steps.
-        if (curve.amount == 1.0f)
-            runFrames ([] (Float4 w, Float4 shaped) { return w + (shaped - w); });
-        else
-            runFrames ([this] (Float4 w, Float4 shaped) { return curve.blend (w, shaped); });
+        const auto frameStart = [at] (int f) { return at + f * samplesPerFrame; };
+        runFeedbackFrames<numFrames> (curve, shaper, feedbackAmount, limit, memory,
+                                      [&] (int f) { return loadFrame<numChannels, samplesPerFrame> (channels, frameStart (f)); },
+                                      [&] (int f, Float4 y) { storeFrame<numChannels, samplesPerFrame> (y, channels, frameStart (f)); });
     });
 }
 
@@ -288,6 +279,28 @@ void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, 
     }
 }
 
+// The wide kernels take the memory as floats in the frames' order: sample s of channel c at 2s + c.
+template <size_t framesPerStep>
+int BandChannel::runWideSteps (const SteadyLoop* loops, int numLoops, std::array<Float4, framesPerStep>* frames,
+                               int numChannels, int loopLength, int start, int numSamples) noexcept
+{
+    std::array<std::array<float, 4 * framesPerStep>, maxBandChannels> memories;
+    std::array<WideFeedbackLoop, maxBandChannels> wideLoops;
+
+    for (size_t j = 0; j < (size_t) numLoops; ++j)
+    {
+        std::memcpy (memories[j].data(), frames[j].data(), sizeof (memories[j]));
+        wideLoops[j] = { &loops[j].curve, loops[j].feedbackAmount, loops[j].channels, memories[j].data() };
+    }
+
+    const auto end = runWideFeedbackLoopsAvx2 (wideLoops.data(), numLoops, numChannels, loopLength, limit, start, numSamples);
+
+    for (size_t j = 0; j < (size_t) numLoops; ++j)
+        std::memcpy (frames[j].data(), memories[j].data(), sizeof (memories[j]));
+
+    return end;
+}
+
 // loopLength 0 stands for any other length: then every sample takes a step of its own.
 template <int numChannels, int loopLength>
 void BandChannel::runFeedbackLoopsInSteps (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept
@@ -309,6 +322,10 @@ void BandChannel::runFeedbackLoopsInSteps (SteadyLoop* loops, int numLoops, int 
 
         for (int j = 0; j < numLoops; ++j)
             frames[(size_t) j] = toFrames<samplesPerFrame, framesPerStep> (lines[(size_t) j]);
+
+        if constexpr (loopLength >= 4)
+            if (loops[0].band->instructionSet == InstructionSet::avx2)
+                i = runWideSteps (loops, numLoops, frames.data(), numChannels, loopLength, i, numSamples);
 
         for (; i + loopLength <= numSamples; i += loopLength)
             for (int j = 0; j < numLoops; ++j)

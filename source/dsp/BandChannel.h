@@ -4,6 +4,7 @@
 #include "dsp/BandParameters.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/Float4.h"
+#include "dsp/InstructionSet.h"
 #include "dsp/SaturationCurves.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -26,6 +27,10 @@ public:
         many samples the feedback loop takes, so that it spans one host sample when oversampled. */
     void prepare (double sampleRate, int feedbackDelay = 1) noexcept;
     void reset() noexcept;
+
+    /** The vector instructions the oversampled feedback loops use; SSE2 where this machine
+        lacks the set. Both give the same samples. */
+    void setInstructionSet (InstructionSet set) noexcept;
 
     /** Takes the block's values and processes the samples while any of them glides; returns how
         many samples that was and raises peak to theirs. */
@@ -81,6 +86,10 @@ private:
     template <int numChannels, int loopLength>
     static void runFeedbackLoopsInSteps (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept;
 
+    template <size_t framesPerStep>
+    static int runWideSteps (const SteadyLoop* loops, int numLoops, std::array<Float4, framesPerStep>* frames,
+                             int numChannels, int loopLength, int start, int numSamples) noexcept;
+
     void shapeWithoutFeedback (const SteadyCurve& curve, float* const* channels, int numChannels, int start, int numSamples) noexcept;
 
     template <int numChannels>
@@ -88,5 +97,6 @@ private:
                               int numBandChannels, int start, int numSamples) noexcept;
 
     int feedbackDelay = 1;
+    InstructionSet instructionSet = widestSupportedInstructionSet();
 };
 }

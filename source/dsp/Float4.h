@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace Tarnwhelm
 {
 /** Four floats in one register. Lanes are built from registers, so no lane takes a round trip
@@ -9,19 +11,39 @@ using Float4 = float __attribute__ ((vector_size (16)));
 /** Four ints: the masks that comparisons of Float4 values give. */
 using Int4 = int __attribute__ ((vector_size (16)));
 
-inline Float4 broadcast (float value) noexcept  { return Float4 { value, value, value, value }; }
+/** The helpers below take Float4 or any wider float vector (a wider one only in the files built
+    for wider registers) and do the same operations in every lane. */
+template <typename Lanes>
+using LaneMask = decltype (Lanes {} < Lanes {});
 
-inline Float4 abs4 (Float4 v) noexcept  { return v < 0.0f ? -v : v; }
-
-inline Float4 max4 (Float4 a, Float4 b) noexcept  { return a < b ? b : a; }
-
-inline Float4 clamp4 (Float4 v, float limit) noexcept
+template <typename Lanes>
+Lanes broadcastTo (float value) noexcept
 {
-    const auto upper = broadcast (limit);
+    Lanes v;
+
+    for (size_t lane = 0; lane < sizeof (Lanes) / sizeof (float); ++lane)
+        v[lane] = value;
+
+    return v;
+}
+
+inline Float4 broadcast (float value) noexcept  { return broadcastTo<Float4> (value); }
+
+template <typename Lanes>
+Lanes abs4 (Lanes v) noexcept  { return v < 0.0f ? -v : v; }
+
+template <typename Lanes>
+Lanes max4 (Lanes a, Lanes b) noexcept  { return a < b ? b : a; }
+
+template <typename Lanes>
+Lanes clamp4 (Lanes v, float limit) noexcept
+{
+    const auto upper = broadcastTo<Lanes> (limit);
     return v < -upper ? -upper : (upper < v ? upper : v);
 }
 
-inline Float4 min4 (Float4 a, Float4 b) noexcept  { return b < a ? b : a; }
+template <typename Lanes>
+Lanes min4 (Lanes a, Lanes b) noexcept  { return b < a ? b : a; }
 
 /** Rows become columns: lane k of the result's row r is lane r of the argument's row k. */
 inline void transpose4 (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
@@ -36,38 +58,44 @@ inline void transpose4 (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
     d = __builtin_shuffle (highOfAB, highOfCD, Int4 { 2, 3, 6, 7 });
 }
 
-inline Float4 toFloat4 (Int4 v) noexcept  { return __builtin_convertvector (v, Float4); }
+template <typename Lanes>
+Lanes toFloat4 (LaneMask<Lanes> v) noexcept  { return __builtin_convertvector (v, Lanes); }
 
 /** Towards zero; only for values below 2^31 in magnitude. */
-inline Int4 truncateToInt4 (Float4 v) noexcept  { return __builtin_convertvector (v, Int4); }
+template <typename Lanes>
+LaneMask<Lanes> truncateToInt4 (Lanes v) noexcept  { return __builtin_convertvector (v, LaneMask<Lanes>); }
 
 /** Halves away from zero, exactly as std::round. */
-inline Float4 round4 (Float4 v) noexcept
+template <typename Lanes>
+Lanes round4 (Lanes v) noexcept
 {
-    const auto whole = broadcast (8388608.0f); // 2^23: from here on every float is a whole number
+    using Mask = LaneMask<Lanes>;
+    const auto whole = broadcastTo<Lanes> (8388608.0f); // 2^23: from here on every float is a whole number
     const auto magnitude = abs4 (v);
-    const auto truncated = toFloat4 (truncateToInt4 (min4 (magnitude, whole)));
+    const auto truncated = toFloat4<Lanes> (truncateToInt4 (min4 (magnitude, whole)));
     const auto rounded = magnitude - truncated >= 0.5f ? truncated + 1.0f : truncated;
-    const auto withSign = (Float4) ((Int4) rounded | ((Int4) v & (Int4) broadcast (-0.0f)));
+    const auto withSign = (Lanes) ((Mask) rounded | ((Mask) v & (Mask) broadcastTo<Lanes> (-0.0f)));
     return magnitude < whole ? withSign : v;
 }
 
 /** e^v - 1 for v clamped to ±30, within a few units in the last place, near zero as well.
     v = n ln 2 + r with |r| <= ln 2 / 2, and e^v - 1 = 2^n (e^r - 1) + (2^n - 1). */
-inline Float4 expMinusOne4 (Float4 v) noexcept
+template <typename Lanes>
+Lanes expMinusOne4 (Lanes v) noexcept
 {
     const auto x = clamp4 (v, 30.0f);
-    const auto roundingShift = broadcast (12582912.0f); // 1.5 * 2^23: adding it rounds to a whole number
+    const auto roundingShift = broadcastTo<Lanes> (12582912.0f); // 1.5 * 2^23: adding it rounds to a whole number
     const auto n = (x * 1.44269504f + roundingShift) - roundingShift;
     const auto r = (x - n * 0.693145751953125f) - n * 1.42860677e-6f;
     const auto series = 0.5f + r * (1.0f / 6.0f + r * (1.0f / 24.0f + r * (1.0f / 120.0f + r * (1.0f / 720.0f + r * (1.0f / 5040.0f)))));
     const auto expRMinusOne = r + r * r * series;
-    const auto twoToN = (Float4) ((truncateToInt4 (n) + 127) << 23);
+    const auto twoToN = (Lanes) ((truncateToInt4 (n) + 127) << 23);
     return twoToN * expRMinusOne + (twoToN - 1.0f);
 }
 
 /** tanh v = (e^2v - 1) / (e^2v + 1), with the sign of v. */
-inline Float4 tanh4 (Float4 v) noexcept
+template <typename Lanes>
+Lanes tanh4 (Lanes v) noexcept
 {
     const auto e = expMinusOne4 (2.0f * abs4 (v));
     const auto magnitude = e / (e + 2.0f);

@@ -117,6 +117,9 @@ void MultibandEngine::setInstructionSet (InstructionSet set) noexcept
 {
     crossover.setInstructionSet (set);
     oversampler.setInstructionSet (set);
+
+    for (auto& band : bandChannels)
+        band.setInstructionSet (set);
 }
 
 // The bands take the new rate with fresh memories; the filters and the dry delay start empty.

@@ -9,14 +9,15 @@
 namespace Tarnwhelm
 {
 /** The curves at one fixed drive: the constants are worked out once, so a block at steady drive
-    pays only for the shaping itself. Each shapes four values at once, lane by lane, gives its
+    pays only for the shaping itself. Each shapes a vector of values (Float4 or wider) lane by lane, gives its
     slope at zero and its name as the band type parameter shows it. */
 struct TapeCurve
 {
     static constexpr const char* name = "Tape";
     static constexpr bool feedsBackInput = false;
     explicit TapeCurve (float drive) noexcept : k (5.0f * drive + 1.0f), normaliser (tanh4 (broadcast (k))[0]) {}
-    Float4 shape (Float4 x) const noexcept  { return tanh4 (k * x) / normaliser; }
+    template <typename Lanes>
+    Lanes shape (Lanes x) const noexcept  { return tanh4 (k * x) / normaliser; }
     float slopeAtZero() const noexcept      { return k / normaliser; }
     float k, normaliser;
 };
@@ -27,7 +28,8 @@ struct TubeCurve
     static constexpr bool feedsBackInput = false;
     explicit TubeCurve (float drive) noexcept : slope (4.0f * drive + 1.0f) {}
 
-    Float4 shape (Float4 x) const noexcept
+    template <typename Lanes>
+    Lanes shape (Lanes x) const noexcept
     {
         const auto c = slope * x;
         const auto decay = expMinusOne4 (-abs4 (c));
@@ -44,7 +46,8 @@ struct OverdriveCurve
     static constexpr bool feedsBackInput = false;
     explicit OverdriveCurve (float drive) noexcept : slope (8.0f * drive + 1.0f) {}
 
-    Float4 shape (Float4 x) const noexcept
+    template <typename Lanes>
+    Lanes shape (Lanes x) const noexcept
     {
         const auto y = slope * x;
         return y / (abs4 (y) + 1.0f);
@@ -60,7 +63,8 @@ struct FuzzCurve
     static constexpr bool feedsBackInput = false;
     explicit FuzzCurve (float drive) noexcept : slope (10.0f * drive + 1.0f) {}
 
-    Float4 shape (Float4 x) const noexcept
+    template <typename Lanes>
+    Lanes shape (Lanes x) const noexcept
     {
         const auto y = clamp4 (slope * x, 1.0f);
         const auto distance = 1.0f - abs4 (y);
@@ -78,7 +82,8 @@ struct DigitalCurve
     static constexpr const char* name = "Digital";
     static constexpr bool feedsBackInput = true;
     explicit DigitalCurve (float drive) noexcept : steps (std::pow (2.0f, 16.0f - 14.0f * drive)) {}
-    Float4 shape (Float4 x) const noexcept  { return round4 (steps * x) / steps; }
+    template <typename Lanes>
+    Lanes shape (Lanes x) const noexcept  { return round4 (steps * x) / steps; }
     float slopeAtZero() const noexcept      { return 1.0f; }
     float steps;
 };
@@ -89,7 +94,8 @@ struct WavefolderCurve
     static constexpr bool feedsBackInput = false;
     explicit WavefolderCurve (float drive) noexcept : scale (0.25f * (4.0f * drive + 1.0f)), slope (4.0f * drive + 1.0f) {}
 
-    Float4 shape (Float4 x) const noexcept
+    template <typename Lanes>
+    Lanes shape (Lanes x) const noexcept
     {
         const auto c = scale * x + 0.25f;
         return 4.0f * (abs4 (c - round4 (c)) - 0.25f);
@@ -103,7 +109,8 @@ struct PassThroughCurve
 {
     static constexpr bool feedsBackInput = false;
     explicit PassThroughCurve (float) noexcept {}
-    Float4 shape (Float4 x) const noexcept  { return x; }
+    template <typename Lanes>
+    Lanes shape (Lanes x) const noexcept  { return x; }
     float slopeAtZero() const noexcept      { return 1.0f; }
 };
 
@@ -155,7 +162,8 @@ struct SteadyCurve
         });
     }
 
-    Float4 blend (Float4 w, Float4 shaped) const noexcept  { return w + amount * (shaped - w); }
+    template <typename Lanes>
+    Lanes blend (Lanes w, Lanes shaped) const noexcept  { return w + amount * (shaped - w); }
 
     bool feedsBackInput() const noexcept  { return inputFedBack; }
     bool isPassThrough() const noexcept;

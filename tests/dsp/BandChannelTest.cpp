@@ -96,26 +96,34 @@ namespace
         bool started = false;
     };
 
-    // Loop length, curve type, channels.
-    class SteadyAndGlidingBlocks : public testing::TestWithParam<std::tuple<int, int, int>> {};
+    // Loop length, curve type, channels, instruction set.
+    class SteadyAndGlidingBlocks : public testing::TestWithParam<std::tuple<int, int, int, InstructionSet>> {};
 }
 
 // Blocks of uneven lengths, with values that glide in the middle, so that every loop length
-// runs whole steps, leftovers and the hand-over between gliding and steady samples.
+// runs whole steps, leftovers and the hand-over between gliding and steady samples. The last
+// blocks glide to a drive where the curve is only partly faded in. Every instruction set gives
+// the plain band's samples.
 TEST_P (SteadyAndGlidingBlocks, MatchThePlainBandExactly)
 {
-    const auto [loopLength, type, numChannels] = GetParam();
+    const auto [loopLength, type, numChannels, instructionSet] = GetParam();
+
+    if (! isSupported (instructionSet))
+        GTEST_SKIP() << "this machine lacks the instruction set";
+
     const auto rate = 4800.0 * loopLength;
     BandChannel band;
     band.prepare (rate, loopLength);
+    band.setInstructionSet (instructionSet);
     PlainBand plain (rate, loopLength);
-    const int lengths[] { 37, 64, 5, 128, 1, 99, 70, 3 };
+    const int lengths[] { 37, 64, 5, 128, 1, 99, 70, 3, 400, 130 };
     juce::int64 position = 0;
 
-    for (int b = 0; b < 8; ++b)
+    for (int b = 0; b < 10; ++b)
     {
         const auto later = b >= 3;
-        const BandParameters parameters { later ? 0.9f : 0.45f, type, later ? -6.0f : 3.0f, later ? 1.0f : 0.6f, false, false };
+        const auto drive = b >= 8 ? 0.004f : (later ? 0.9f : 0.45f);
+        const BandParameters parameters { drive, type, later ? -6.0f : 3.0f, later ? 1.0f : 0.6f, false, false };
         auto block = Testing::makeSine (numChannels, lengths[b], 0.013 * rate, rate, 1.2f, position);
         auto expected = block;
         position += lengths[b];
@@ -132,7 +140,8 @@ TEST_P (SteadyAndGlidingBlocks, MatchThePlainBandExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P (BandChannel, SteadyAndGlidingBlocks,
-                          testing::Combine (testing::Values (1, 2, 3, 4, 8), testing::Range (0, 6), testing::Values (1, 2)));
+                          testing::Combine (testing::Values (1, 2, 3, 4, 8), testing::Range (0, 6), testing::Values (1, 2),
+                                           testing::Values (InstructionSet::sse2, InstructionSet::avx2)));
 
 TEST (BandChannel, FullDriveFuzzWithMaximumOutputIsLimitedToFour)
 {

@@ -65,7 +65,7 @@ TEST (Float4, RoundsHalvesAwayFromZeroExactlyAsStdRound)
 
 TEST (Float4, ExpMinusOneIsAccurateNearZeroAndAcrossItsRange)
 {
-    const auto expectClose = closeTo (expMinusOne4, [] (double x) { return std::expm1 (x); });
+    const auto expectClose = closeTo (expMinusOne4<Float4>, [] (double x) { return std::expm1 (x); });
 
     sweep (-30.0f, 30.0f, 200000, expectClose);
     sweep (-1.0e-3f, 1.0e-3f, 20000, expectClose);
@@ -74,7 +74,7 @@ TEST (Float4, ExpMinusOneIsAccurateNearZeroAndAcrossItsRange)
 
 TEST (Float4, TanhIsAccurateNearZeroAndSaturatesToOne)
 {
-    const auto expectClose = closeTo (tanh4, [] (double x) { return std::tanh (x); });
+    const auto expectClose = closeTo (tanh4<Float4>, [] (double x) { return std::tanh (x); });
 
     sweep (-12.0f, 12.0f, 200000, expectClose);
     sweep (-1.0e-3f, 1.0e-3f, 20000, expectClose);
