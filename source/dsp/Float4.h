@@ -12,7 +12,8 @@ using Float4 = float __attribute__ ((vector_size (16)));
 using Int4 = int __attribute__ ((vector_size (16)));
 
 /** The helpers below take Float4 or any wider float vector (a wider one only in the files built
-    for wider registers) and do the same operations in every lane. */
+    for wider registers) and do the same operations in every lane. The longer ones are always
+    inlined: a call inside a feedback loop keeps the loops interleaved with it from overlapping. */
 template <typename Lanes>
 using LaneMask = decltype (Lanes {} < Lanes {});
 
@@ -67,7 +68,7 @@ LaneMask<Lanes> truncateToInt4 (Lanes v) noexcept  { return __builtin_convertvec
 
 /** Halves away from zero, exactly as std::round. */
 template <typename Lanes>
-Lanes round4 (Lanes v) noexcept
+[[gnu::always_inline]] inline Lanes round4 (Lanes v) noexcept
 {
     using Mask = LaneMask<Lanes>;
     const auto whole = broadcastTo<Lanes> (8388608.0f); // 2^23: from here on every float is a whole number
@@ -81,7 +82,7 @@ Lanes round4 (Lanes v) noexcept
 /** e^v - 1 for v clamped to ±30, within a few units in the last place, near zero as well.
     v = n ln 2 + r with |r| <= ln 2 / 2, and e^v - 1 = 2^n (e^r - 1) + (2^n - 1). */
 template <typename Lanes>
-Lanes expMinusOne4 (Lanes v) noexcept
+[[gnu::always_inline]] inline Lanes expMinusOne4 (Lanes v) noexcept
 {
     const auto x = clamp4 (v, 30.0f);
     const auto roundingShift = broadcastTo<Lanes> (12582912.0f); // 1.5 * 2^23: adding it rounds to a whole number
@@ -95,7 +96,7 @@ Lanes expMinusOne4 (Lanes v) noexcept
 
 /** tanh v = (e^2v - 1) / (e^2v + 1), with the sign of v. */
 template <typename Lanes>
-Lanes tanh4 (Lanes v) noexcept
+[[gnu::always_inline]] inline Lanes tanh4 (Lanes v) noexcept
 {
     const auto e = expMinusOne4 (2.0f * abs4 (v));
     const auto magnitude = e / (e + 2.0f);
