@@ -77,7 +77,7 @@ int main (int argc, char** argv)
 
     auto failures = 0;
 
-    for (auto oversampling : { 1, 2 })
+    for (auto oversampling : { 1, 2, 4, 8 })
     {
         const auto same = identical (render (InstructionSet::sse2, oversampling), render (InstructionSet::avx2, oversampling));
         std::cout << "oversampling " << oversampling << "x: the AVX2 and SSE2 kernels give "
