@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-
 namespace Tarnwhelm
 {
 /** Four floats in one register. Lanes are built from registers, so no lane takes a round trip
@@ -17,16 +15,10 @@ using Int4 = int __attribute__ ((vector_size (16)));
 template <typename Lanes>
 using LaneMask = decltype (Lanes {} < Lanes {});
 
+/** Value in every lane. Subtracting +0 changes no value, -0 included, and compiles to one
+    broadcast. */
 template <typename Lanes>
-Lanes broadcastTo (float value) noexcept
-{
-    Lanes v;
-
-    for (size_t lane = 0; lane < sizeof (Lanes) / sizeof (float); ++lane)
-        v[lane] = value;
-
-    return v;
-}
+Lanes broadcastTo (float value) noexcept  { return value - Lanes {}; }
 
 inline Float4 broadcast (float value) noexcept  { return broadcastTo<Float4> (value); }
 
