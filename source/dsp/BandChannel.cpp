@@ -260,8 +260,8 @@ template <int numChannels, int samplesPerFrame, int numFrames>
 }
 
 // A loop of L samples (when oversampled) feeds sample i from sample i - L, so the L samples of
-// a step are independent: they take L / 2 registers of two samples × two channels, and a step
-// spans the whole memory. The loops of all bands are interleaved, so their latencies overlap;
+// a step are independent: they take L / 2 registers of two samples × two channels (with AVX2,
+// L / 4 registers of four samples × two channels), and a step spans the whole memory. The loops of all bands are interleaved, so their latencies overlap;
 // the bands steady together share one rate, so their loops have the same length.
 template <int numChannels>
 void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept

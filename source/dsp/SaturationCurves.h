@@ -9,8 +9,8 @@
 namespace Tarnwhelm
 {
 /** The curves at one fixed drive: the constants are worked out once, so a block at steady drive
-    pays only for the shaping itself. Each shapes a vector of values (Float4 or wider) lane by lane, gives its
-    slope at zero and its name as the band type parameter shows it. */
+    pays only for the shaping itself. Each shapes a vector of values (Float4 or wider) lane by
+    lane, gives its slope at zero and its name as the band type parameter shows it. */
 struct TapeCurve
 {
     static constexpr const char* name = "Tape";
