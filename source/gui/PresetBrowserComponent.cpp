@@ -33,8 +33,8 @@ namespace
     }
 }
 
-PresetBrowserComponent::PresetBrowserComponent (PresetTarget& effect)
-    : navigator (effect)
+PresetBrowserComponent::PresetBrowserComponent (PresetTarget& target)
+    : navigator (target)
 {
     initButton = createButton ("Init", Icons::document, Icons::documentSize, [this] { init(); });
     undoButton = createButton ("Undo", Icons::undo, Icons::undoSize, [this] { undo(); });

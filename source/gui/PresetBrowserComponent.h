@@ -23,7 +23,7 @@ public:
     static constexpr const char* factoryHeader = "Factory presets - by source";
     static constexpr const char* userHeader = "User Presets";
 
-    explicit PresetBrowserComponent (PresetTarget& effect);
+    explicit PresetBrowserComponent (PresetTarget& target);
     ~PresetBrowserComponent() override;
 
     void mouseMove (const juce::MouseEvent&) override;

@@ -484,7 +484,9 @@ bool TarnwhelmProcessor::isSoloOn (int band) const
 
 void TarnwhelmProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (enforcingSolo || newValue < 0.5f)
+    // The rule itself only switches solos off, so every solo switched on, even one that a host
+    // thread switches on while the rule runs on the message thread, is the latest to keep.
+    if (newValue < 0.5f)
         return;
 
     for (int band = 0; band < (int) soloParameterIds.size(); ++band)
@@ -537,8 +539,6 @@ void TarnwhelmProcessor::enforceExclusiveSolo (int bandToKeep, bool asUndoTransa
         undoManager.beginNewTransaction ("Solo band");
     }
 
-    enforcingSolo = true;
-
     for (int band = 0; band < numBands; ++band)
     {
         auto* solo = parameters.getParameter (ParameterIDs::bandSolo (band));
@@ -548,7 +548,5 @@ void TarnwhelmProcessor::enforceExclusiveSolo (int bandToKeep, bool asUndoTransa
 
         setAsHostGesture (*solo, 0.0f);
     }
-
-    enforcingSolo = false;
 }
 }

@@ -136,7 +136,6 @@ private:
     std::array<juce::String, MultibandEngine::numBands> soloParameterIds;
     // Handed from the audio thread to the message thread without a lock or a message.
     std::atomic<int> pendingSoloBand { -1 };
-    std::atomic<bool> enforcingSolo { false };
     std::atomic<int> oversamplingFactor { 1 };
     bool replacingTree = false;
 

@@ -6,6 +6,9 @@
 #if TARNWHELM_COUNT_AUDIO_THREAD_CALLS
  #include <dlfcn.h>
  #include <pthread.h>
+
+// The bounds of the host executable's code, set by the linker.
+extern "C" const char __executable_start, etext;
 #endif
 
 namespace Tarnwhelm::Conformance
@@ -45,6 +48,12 @@ void countFree (void* pointer) noexcept
 {
     if (activeCounts != nullptr && pointer != nullptr)
         ++activeCounts->frees;
+}
+
+bool isCalledFromHost (const void* returnAddress) noexcept
+{
+    const auto* caller = static_cast<const char*> (returnAddress);
+    return caller >= &__executable_start && caller < &etext;
 }
 
 bool isValidAlignment (size_t alignment) noexcept
@@ -99,7 +108,7 @@ int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
     using LockFunction = int (*) (pthread_mutex_t*);
     static const auto libraryLock = reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
 
-    if (activeCounts != nullptr)
+    if (activeCounts != nullptr && ! isCalledFromHost (__builtin_return_address (0)))
         ++activeCounts->locks;
 
     return libraryLock (mutex);

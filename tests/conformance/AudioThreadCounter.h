@@ -4,11 +4,13 @@
 
 namespace Tarnwhelm::Conformance
 {
-/** Counts the heap allocations, frees and mutex locks made on the calling thread while it is open:
-    by the host and by every module the host loaded. The conformance host defines malloc, free and
-    their kin and pthread_mutex_lock itself and exports them, so the dynamic linker binds a module's
-    calls to these (operator new reaches malloc through the C++ runtime); each forwards to the C
-    library. Sanitizer builds bring their own allocator, so there nothing is counted. */
+/** Counts the heap allocations and frees made on the calling thread while it is open, by the host
+    and by every module the host loaded, and the mutex locks the loaded modules take (the host's
+    own framework code locks around a call, which is none of the plug-in's doing). The conformance
+    host defines malloc, free and their kin and pthread_mutex_lock itself and exports them, so the
+    dynamic linker binds a module's calls to these (operator new reaches malloc through the C++
+    runtime); each forwards to the C library. Sanitizer builds bring their own allocator, so there
+    nothing is counted. */
 class AudioThreadCounter
 {
 public:

@@ -26,9 +26,8 @@ void AudioThreadTally::check (CheckReport& report, const juce::String& name) con
     if (! AudioThreadCounter::isCounting())
         return;
 
-    report.check (name + ": no allocation on the audio thread after the first " + juce::String (uncountedCalls) + " process calls",
-                  counted.counts.allocations == 0 && counted.counts.frees == 0,
+    report.check (name + ": no allocation or lock on the audio thread after the first " + juce::String (uncountedCalls) + " process calls",
+                  counted.counts.allocations == 0 && counted.counts.frees == 0 && counted.counts.locks == 0,
                   counted.describe());
-    report.note ("audio thread: " + counted.describe());
 }
 }

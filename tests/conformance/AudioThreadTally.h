@@ -27,7 +27,7 @@ public:
         add (counted, counter.getCounts());
     }
 
-    /** Fails when any counted call allocated or freed memory; notes the locks per call. */
+    /** Fails when any counted call allocated, freed memory or locked a mutex. */
     void check (CheckReport& report, const juce::String& name) const;
 
 private:

@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
-#include <new>
+#include <thread>
 
 // Every allocation of the test program passes through here; only those made on a thread that
 // has switched counting on are counted.
@@ -98,6 +99,21 @@ namespace
             Testing::setParameter (processor, bandMute (band), b % 7 == band ? 1.0f : 0.0f);
         }
     }
+
+    struct CallbackListener : juce::AudioProcessorParameter::Listener
+    {
+        explicit CallbackListener (std::function<void()> callback)  : onCall (std::move (callback)) {}
+
+        void parameterValueChanged (int, float) override  { onCall(); }
+        void parameterGestureChanged (int, bool) override {}
+
+        std::function<void()> onCall;
+    };
+
+    juce::AudioParameterFloat makeParameter()
+    {
+        return { juce::ParameterID { "p", 1 }, "P", 0.0f, 1.0f, 0.0f };
+    }
 }
 
 TEST (AudioThread, ProcessingAllocatesNothingWhileEveryParameterMoves)
@@ -159,5 +175,61 @@ TEST (AudioThread, AutomatedSolosAllocateNothing)
     countingAllocations = false;
     EXPECT_EQ (allocationCount, 0);
     allocationCount = 0;
+}
+
+// The audio thread notifies parameter listeners without a lock; a listener that removes itself
+// from within its call must neither block nor be called again.
+TEST (AudioThread, ParameterListenerRemovesItselfDuringItsCall)
+{
+    auto parameter = makeParameter();
+    juce::String calls;
+    CallbackListener a ([&] { calls << "a"; }), c ([&] { calls << "c"; });
+    CallbackListener b ([&] { calls << "b"; parameter.removeListener (&b); });
+
+    for (auto* listener : { &a, &b, &c })
+        parameter.addListener (listener);
+
+    parameter.setValueNotifyingHost (0.25f);
+    parameter.setValueNotifyingHost (0.5f);
+
+    EXPECT_EQ (calls, "cbaca");
+
+    for (auto* listener : { &a, &c })
+        parameter.removeListener (listener);
+}
+
+// Once removeListener has returned on one thread, a call on another thread never reaches it.
+TEST (AudioThread, ParameterListenerIsNotCalledOnceRemovedOnAnotherThread)
+{
+    auto parameter = makeParameter();
+    std::atomic<int> callsSeen { 0 };
+    std::atomic<bool> removed { false }, calledAfterRemoval { false }, running { true };
+    CallbackListener listener ([&] { ++callsSeen; calledAfterRemoval = calledAfterRemoval || removed; });
+    parameter.addListener (&listener);
+
+    std::thread audio ([&]
+    {
+        for (int i = 0; running; ++i)
+            parameter.sendValueChangedMessageToListeners ((float) (i % 2));
+    });
+
+    for (int round = 0; round < 200; ++round)
+    {
+        const auto before = callsSeen.load();
+
+        while (callsSeen.load() == before)
+            std::this_thread::yield();
+
+        parameter.removeListener (&listener);
+        removed = true;
+        std::this_thread::yield();
+        removed = false;
+        parameter.addListener (&listener);
+    }
+
+    running = false;
+    audio.join();
+    parameter.removeListener (&listener);
+    EXPECT_FALSE (calledAfterRemoval);
 }
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <utility>
 
 namespace Tarnwhelm
 {
@@ -77,6 +79,38 @@ TEST_F (ExclusiveSolo, OnAndOffBeforeTheMessageThreadTurnsChangesNothingElse)
     setSolo (2, true);
     setSolo (2, false);
     settle();
+    EXPECT_EQ (soloedBands(), (std::array<bool, 4> { true, false, false, false }));
+}
+
+// A host's automation may switch a solo on at any moment, also while the message thread is
+// applying the rule for an earlier one: the latest switched on is the one that stays.
+TEST_F (ExclusiveSolo, ASoloSwitchedOnWhileTheRuleRunsIsTheOneThatStays)
+{
+    struct SwitchOnWhenCleared : juce::AudioProcessorParameter::Listener
+    {
+        std::function<void()> onCleared;
+
+        void parameterValueChanged (int, float newValue) override
+        {
+            if (newValue < 0.5f && onCleared != nullptr)
+                std::exchange (onCleared, nullptr)();
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+    } hostAutomation;
+
+    setSolo (2, true);
+    settle();
+    // The rule has passed band 0 by the time it switches band 2 off.
+    hostAutomation.onCleared = [this] { setSolo (0, true); };
+    auto* clearedSolo = processor.parameters.getParameter (ParameterIDs::bandSolo (2));
+    clearedSolo->addListener (&hostAutomation);
+
+    setSolo (3, true);
+    processor.applyPendingSolo();
+    processor.applyPendingSolo();
+
+    clearedSolo->removeListener (&hostAutomation);
     EXPECT_EQ (soloedBands(), (std::array<bool, 4> { true, false, false, false }));
 }
 
