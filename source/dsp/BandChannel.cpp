@@ -205,7 +205,7 @@ namespace
 
         const auto left = samplesFrom (channels[0] + at);
         const auto right = numChannels > 1 ? samplesFrom (channels[1] + at) : Float4 {};
-        return __builtin_shuffle (left, right, Int4 { 0, 4, 1, 5 });
+        return __builtin_shufflevector (left, right, 0, 4, 1, 5);
     }
 
     /** The loop's memory in frames, from what is fed back next: frame f holds the memory of

@@ -41,14 +41,14 @@ Lanes min4 (Lanes a, Lanes b) noexcept  { return b < a ? b : a; }
 /** Rows become columns: lane k of the result's row r is lane r of the argument's row k. */
 inline void transpose4 (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
 {
-    const auto lowOfAB = __builtin_shuffle (a, b, Int4 { 0, 4, 1, 5 });
-    const auto highOfAB = __builtin_shuffle (a, b, Int4 { 2, 6, 3, 7 });
-    const auto lowOfCD = __builtin_shuffle (c, d, Int4 { 0, 4, 1, 5 });
-    const auto highOfCD = __builtin_shuffle (c, d, Int4 { 2, 6, 3, 7 });
-    a = __builtin_shuffle (lowOfAB, lowOfCD, Int4 { 0, 1, 4, 5 });
-    b = __builtin_shuffle (lowOfAB, lowOfCD, Int4 { 2, 3, 6, 7 });
-    c = __builtin_shuffle (highOfAB, highOfCD, Int4 { 0, 1, 4, 5 });
-    d = __builtin_shuffle (highOfAB, highOfCD, Int4 { 2, 3, 6, 7 });
+    const auto lowOfAB = __builtin_shufflevector (a, b, 0, 4, 1, 5);
+    const auto highOfAB = __builtin_shufflevector (a, b, 2, 6, 3, 7);
+    const auto lowOfCD = __builtin_shufflevector (c, d, 0, 4, 1, 5);
+    const auto highOfCD = __builtin_shufflevector (c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector (lowOfAB, lowOfCD, 0, 1, 4, 5);
+    b = __builtin_shufflevector (lowOfAB, lowOfCD, 2, 3, 6, 7);
+    c = __builtin_shufflevector (highOfAB, highOfCD, 0, 1, 4, 5);
+    d = __builtin_shufflevector (highOfAB, highOfCD, 2, 3, 6, 7);
 }
 
 template <typename Lanes>
