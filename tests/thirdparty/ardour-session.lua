@@ -76,6 +76,7 @@ function export_track (route, other, name)
 	export:set_name (name)
 	export:set_folder (export_folder)
 	export:set_range (0, rate * seconds)
+	-- Our preset: Ardour's own 32-bit float WAV format, files named after the timespan only.
 	assert (export:set_preset ("3c2a1b9e-7f44-4e1a-9d55-2f7c0e6b8a11"), "no float export preset")
 	assert (export:check_outputs (), "nothing to export")
 	print ("export", name, export:run_export ())
