@@ -182,18 +182,6 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
 
 namespace
 {
-    Float4 load4 (const float* samples, int count) noexcept
-    {
-        Float4 v {};
-        std::memcpy (&v, samples, sizeof (float) * (size_t) count);
-        return v;
-    }
-
-    void store4 (Float4 v, float* samples, int count) noexcept
-    {
-        std::memcpy (samples, &v, sizeof (float) * (size_t) count);
-    }
-
     /** Samples at..at + samplesPerFrame - 1 of both channels, lane 2s + c for sample s of channel c. */
     template <int numChannels, int samplesPerFrame>
     Float4 loadFrame (float* const* channels, int at) noexcept
@@ -366,8 +354,8 @@ void BandChannel::shapeWithoutFeedback (const SteadyCurve& curve, float* const* 
             {
                 const auto shapeLanes = [&curve, &shaper] (float* at, int count)
                 {
-                    const auto w = load4 (at, count);
-                    store4 (curve.blend (w, shaper.shape (w)), at, count);
+                    const auto w = loadFloat4 (at, count);
+                    storeFloat4 (curve.blend (w, shaper.shape (w)), at, count);
                 };
 
                 auto i = start;
@@ -444,7 +432,7 @@ void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* 
             std::array<Float4, 4> block;
 
             for (size_t b = 0; b < 4; ++b)
-                block[b] = load4 (lanes[b][channel] + i, 4);
+                block[b] = loadFloat4 (lanes[b][channel] + i);
 
             transpose4 (block[0], block[1], block[2], block[3]);
 
@@ -454,7 +442,7 @@ void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* 
             transpose4 (block[0], block[1], block[2], block[3]);
 
             for (size_t b = 4; b-- > 0;)
-                store4 (block[b], lanes[b][channel] + i, 4);
+                storeFloat4 (block[b], lanes[b][channel] + i);
         }
     }
 

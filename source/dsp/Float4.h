@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+
 namespace Tarnwhelm
 {
 /** Four floats in one register. Lanes are built from registers, so no lane takes a round trip
@@ -8,6 +10,20 @@ using Float4 = float __attribute__ ((vector_size (16)));
 
 /** Four ints: the masks that comparisons of Float4 values give. */
 using Int4 = int __attribute__ ((vector_size (16)));
+
+/** The first count (up to four) floats at samples, at any alignment; the other lanes are zero. */
+inline Float4 loadFloat4 (const float* samples, int count = 4) noexcept
+{
+    Float4 v {};
+    std::memcpy (&v, samples, sizeof (float) * (size_t) count);
+    return v;
+}
+
+/** Writes the first count (up to four) lanes to samples, at any alignment. */
+inline void storeFloat4 (Float4 v, float* samples, int count = 4) noexcept
+{
+    std::memcpy (samples, &v, sizeof (float) * (size_t) count);
+}
 
 /** The helpers below take Float4 or any wider float vector (a wider one only in the files built
     for wider registers) and do the same operations in every lane. The longer ones are always

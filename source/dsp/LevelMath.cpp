@@ -25,13 +25,6 @@ namespace
 
         return std::max (20.0f * std::log10 (rms), -100.0f);
     }
-
-    Float4 load4 (const float* samples) noexcept
-    {
-        Float4 v;
-        std::memcpy (&v, samples, sizeof (v));
-        return v;
-    }
 }
 
 // The sum runs in sample order: the level of a block is the same whichever way it is asked for.
@@ -61,7 +54,7 @@ StereoLevels measureStereo (const float* left, const float* right, int numSample
 
     for (; i + 4 <= numSamples; i += 4)
     {
-        const auto l = load4 (left + i), r = load4 (right + i);
+        const auto l = loadFloat4 (left + i), r = loadFloat4 (right + i);
         peak4 = max4 (peak4, max4 (abs4 (l), abs4 (r)));
         const auto leftSquares = l * l, rightSquares = r * r;
 
@@ -95,7 +88,7 @@ float computePeak (const float* const* channels, int numChannels, int numSamples
         int i = 0;
 
         for (; i + 4 <= numSamples; i += 4)
-            peak4 = max4 (peak4, abs4 (load4 (samples + i)));
+            peak4 = max4 (peak4, abs4 (loadFloat4 (samples + i)));
 
         for (; i < numSamples; ++i)
             peak = std::max (peak, std::abs (samples[i]));
