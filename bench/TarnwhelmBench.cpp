@@ -1,5 +1,6 @@
 // Times the processor on 20 s of stereo 48 kHz audio in blocks of 512 for several settings and
-// compares it with two peers run through lilv on the same input, block size and clock.
+// compares it with two peers run through lilv on the same input, block size and clock. The ratio
+// to the LSP crossover pairs every pass of ours with a pass of LSP's right before it.
 #include "PeerPlugin.h"
 
 #include "processor/ParameterIDs.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
     constexpr int numSamples = 20 * 48000;
-    constexpr int runs = 5;
+    constexpr int runs = 7;
 
     double threadSeconds()
     {
@@ -57,22 +59,51 @@ namespace
         return values[values.size() / 2];
     }
 
-    /** Median over the runs of the thread CPU time for the whole input, per stereo sample in ns. */
-    double timeRuns (const std::function<void (int start, int count)>& processBlock)
+    using Pass = std::function<void (int start, int count)>;
+
+    /** Thread CPU time of one pass over the whole input, per stereo sample in ns. */
+    double timePass (const Pass& processBlock)
     {
-        std::vector<double> perSample;
+        const auto start = threadSeconds();
+
+        for (int position = 0; position < numSamples; position += blockSize)
+            processBlock (position, std::min (blockSize, numSamples - position));
+
+        return (threadSeconds() - start) * 1.0e9 / numSamples;
+    }
+
+    /** The LSP crossover, whose cost every ratio is taken against. Its passes are kept for its
+        own row. */
+    struct Reference
+    {
+        Pass pass;
+        std::vector<double> passNs;
+    };
+
+    struct Timing
+    {
+        double ns = 0.0;       // the median pass
+        double perPeer = 0.0;  // the median of the runs' ratios to the reference; 0 without one
+    };
+
+    /** Each run times a pass of the reference right before a pass of ours, so that a machine whose
+        speed drifts during the run (a busy neighbour, a clock change) moves both sides alike. */
+    Timing timeRuns (const Pass& processBlock, Reference* reference)
+    {
+        std::vector<double> perSample, ratios;
 
         for (int run = 0; run < runs; ++run)
         {
-            const auto start = threadSeconds();
+            if (reference != nullptr)
+                reference->passNs.push_back (timePass (reference->pass));
 
-            for (int position = 0; position < numSamples; position += blockSize)
-                processBlock (position, std::min (blockSize, numSamples - position));
+            perSample.push_back (timePass (processBlock));
 
-            perSample.push_back ((threadSeconds() - start) * 1.0e9 / numSamples);
+            if (reference != nullptr)
+                ratios.push_back (perSample.back() / reference->passNs.back());
         }
 
-        return median (perSample);
+        return { median (perSample), ratios.empty() ? 0.0 : median (ratios) };
     }
 
     void set (TarnwhelmProcessor& processor, const juce::String& id, float value)
@@ -90,7 +121,7 @@ namespace
         double goal = 0.0; // the largest cost aimed at, as a multiple of the LSP crossover; 0 for none
     };
 
-    double timeProcessor (const Setting& setting)
+    Timing timeProcessor (const Setting& setting, Reference* reference)
     {
         TarnwhelmProcessor processor;
         setting.configure (processor);
@@ -109,18 +140,19 @@ namespace
             buffer.copyFrom (0, 0, input.left.data() + start, count);
             buffer.copyFrom (1, 0, input.right.data() + start, count);
             processor.processBlock (buffer, midi);
-        });
+        }, reference);
     }
 
-    double timePeer (PeerPlugin& peer)
+    /** A pass of the peer over the music input; the pass keeps the peer and the input it refers to. */
+    Pass peerPass (PeerPlugin& peer)
     {
-        const auto input = makeInput (false);
-        std::vector<float> outLeft (blockSize), outRight (blockSize);
+        auto input = std::make_shared<const Input> (makeInput (false));
+        auto output = std::make_shared<Input> (Input { std::vector<float> (blockSize), std::vector<float> (blockSize) });
 
-        return timeRuns ([&] (int start, int count)
+        return [&peer, input, output] (int start, int count)
         {
-            peer.process (input.left.data() + start, input.right.data() + start, outLeft.data(), outRight.data(), count);
-        });
+            peer.process (input->left.data() + start, input->right.data() + start, output->left.data(), output->right.data(), count);
+        };
     }
 
     // Tape, Tube, Digital and Wavefolder: one curve per band.
@@ -200,8 +232,9 @@ int main (int argc, char** argv)
                      { { "drive0", 1.0f }, { "drive1", 1.0f }, { "drive2", 1.0f }, { "drive3", 1.0f } },
                      48000.0, 512);
 
-    const auto lspNs = lsp.isLoaded() ? timePeer (lsp) : 0.0;
-    const auto calfNs = calf.isLoaded() ? timePeer (calf) : 0.0;
+    Reference lspReference { lsp.isLoaded() ? peerPass (lsp) : Pass() };
+    auto* reference = lsp.isLoaded() ? &lspReference : nullptr;
+    const auto calfNs = calf.isLoaded() ? timeRuns (peerPass (calf), nullptr).ns : 0.0;
     const auto realtime = [] (double ns) { return ns > 0.0 ? 1.0e9 / (ns * 48000.0) : 0.0; };
 
     std::printf ("%-22s %12s %12s %10s %10s %8s\n", "setting", "ns/sample", "realtime x", "/ LSP", "/ Calf", "goal");
@@ -215,11 +248,12 @@ int main (int argc, char** argv)
         if (exact ? setting.name != filter.substr (1) : setting.name.find (filter) == std::string::npos)
             continue;
 
-        const auto ns = timeProcessor (setting);
-        const auto ratio = [ns] (double peerNs) { return peerNs > 0.0 ? juce::String (ns / peerNs, 3) : juce::String ("-"); };
+        const auto timing = timeProcessor (setting, reference);
+        const auto ns = timing.ns;
+        const auto ratio = [] (double value) { return value > 0.0 ? juce::String (value, 3) : juce::String ("-"); };
         const auto goal = setting.goal > 0.0 ? "<= " + juce::String (setting.goal, 2) : juce::String();
         std::printf ("%-22s %12.2f %12.1f %10s %10s %8s\n", setting.name.c_str(), ns, realtime (ns),
-                     ratio (lspNs).toRawUTF8(), ratio (calfNs).toRawUTF8(), goal.toRawUTF8());
+                     ratio (timing.perPeer).toRawUTF8(), ratio (calfNs > 0.0 ? ns / calfNs : 0.0).toRawUTF8(), goal.toRawUTF8());
 
         // The oversampled rows are judged by what they cost over the same setting at the host rate.
         if (setting.name == "heavy")
@@ -228,8 +262,11 @@ int main (int argc, char** argv)
             std::printf ("%-22s %12.2f x heavy\n", (setting.name + " cost").c_str(), ns / heavyNs);
     }
 
-    if (lspNs > 0.0)
+    if (! lspReference.passNs.empty())
+    {
+        const auto lspNs = median (lspReference.passNs);
         std::printf ("%-22s %12.2f %12.1f\n", "peer: LSP crossover", lspNs, realtime (lspNs));
+    }
     if (calfNs > 0.0)
         std::printf ("%-22s %12.2f %12.1f\n", "peer: Calf enhancer", calfNs, realtime (calfNs));
 
