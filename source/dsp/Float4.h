@@ -38,21 +38,29 @@ Lanes broadcastTo (float value) noexcept  { return value - Lanes {}; }
 
 inline Float4 broadcast (float value) noexcept  { return broadcastTo<Float4> (value); }
 
+/** Clears the sign bit: one instruction, where a comparison and a select take four. A negative
+    zero comes out positive, which no sum, product or comparison can tell apart. */
 template <typename Lanes>
-Lanes abs4 (Lanes v) noexcept  { return v < 0.0f ? -v : v; }
+Lanes abs4 (Lanes v) noexcept
+{
+    using Mask = LaneMask<Lanes>;
+    return (Lanes) ((Mask) v & ~(Mask) broadcastTo<Lanes> (-0.0f));
+}
 
+/** These two forms compile to single max and min instructions, which return a as it is when
+    either value is not a number. */
 template <typename Lanes>
 Lanes max4 (Lanes a, Lanes b) noexcept  { return a < b ? b : a; }
 
 template <typename Lanes>
+Lanes min4 (Lanes a, Lanes b) noexcept  { return b < a ? b : a; }
+
+/** Within ±limit; a value that is not a number stays as it is. */
+template <typename Lanes>
 Lanes clamp4 (Lanes v, float limit) noexcept
 {
-    const auto upper = broadcastTo<Lanes> (limit);
-    return v < -upper ? -upper : (upper < v ? upper : v);
+    return max4 (min4 (v, broadcastTo<Lanes> (limit)), broadcastTo<Lanes> (-limit));
 }
-
-template <typename Lanes>
-Lanes min4 (Lanes a, Lanes b) noexcept  { return b < a ? b : a; }
 
 /** Rows become columns: lane k of the result's row r is lane r of the argument's row k. */
 inline void transpose4 (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
@@ -87,12 +95,12 @@ template <typename Lanes>
     return magnitude < whole ? withSign : v;
 }
 
-/** e^v - 1 for v clamped to ±30, within a few units in the last place, near zero as well.
-    v = n ln 2 + r with |r| <= ln 2 / 2, and e^v - 1 = 2^n (e^r - 1) + (2^n - 1). */
+/** e^x - 1 for x within ±30 (the caller bounds it, often on one side only), within a few units
+    in the last place, near zero as well. x = n ln 2 + r with |r| <= ln 2 / 2, and
+    e^x - 1 = 2^n (e^r - 1) + (2^n - 1). */
 template <typename Lanes>
-[[gnu::always_inline]] inline Lanes expMinusOne4 (Lanes v) noexcept
+[[gnu::always_inline]] inline Lanes expMinusOne4 (Lanes x) noexcept
 {
-    const auto x = clamp4 (v, 30.0f);
     const auto roundingShift = broadcastTo<Lanes> (12582912.0f); // 1.5 * 2^23: adding it rounds to a whole number
     const auto n = (x * 1.44269504f + roundingShift) - roundingShift;
     const auto r = (x - n * 0.693145751953125f) - n * 1.42860677e-6f;
@@ -106,7 +114,7 @@ template <typename Lanes>
 template <typename Lanes>
 [[gnu::always_inline]] inline Lanes tanh4 (Lanes v) noexcept
 {
-    const auto e = expMinusOne4 (2.0f * abs4 (v));
+    const auto e = expMinusOne4 (min4 (2.0f * abs4 (v), broadcastTo<Lanes> (30.0f)));
     const auto magnitude = e / (e + 2.0f);
     return v < 0.0f ? -magnitude : magnitude;
 }

@@ -32,7 +32,7 @@ struct TubeCurve
     Lanes shape (Lanes x) const noexcept
     {
         const auto c = slope * x;
-        const auto decay = expMinusOne4 (-abs4 (c));
+        const auto decay = expMinusOne4 (max4 (-abs4 (c), broadcastTo<Lanes> (-30.0f)));
         return c >= 0.0f ? -decay : 0.7f * decay;
     }
 
