@@ -47,13 +47,26 @@ Lanes abs4 (Lanes v) noexcept
     return (Lanes) ((Mask) v & ~(Mask) broadcastTo<Lanes> (-0.0f));
 }
 
-/** These two forms compile to single max and min instructions, which return a as it is when
-    either value is not a number. */
+/** a < b ? b : a, in one instruction: the processor's max returns its second operand when
+    either is not a number, as the comparison does. */
 template <typename Lanes>
-Lanes max4 (Lanes a, Lanes b) noexcept  { return a < b ? b : a; }
+Lanes max4 (Lanes a, Lanes b) noexcept
+{
+    if constexpr (sizeof (Lanes) == 32)
+        return __builtin_ia32_maxps256 (b, a);
+    else
+        return __builtin_ia32_maxps (b, a);
+}
 
+/** b < a ? b : a, in one instruction. */
 template <typename Lanes>
-Lanes min4 (Lanes a, Lanes b) noexcept  { return b < a ? b : a; }
+Lanes min4 (Lanes a, Lanes b) noexcept
+{
+    if constexpr (sizeof (Lanes) == 32)
+        return __builtin_ia32_minps256 (b, a);
+    else
+        return __builtin_ia32_minps (b, a);
+}
 
 /** Within ±limit; a value that is not a number stays as it is. */
 template <typename Lanes>
