@@ -53,10 +53,11 @@ namespace
         return input;
     }
 
-    double median (std::vector<double> values)
+    // A busy neighbour or a clock change only ever adds time, so the fastest pass is the one
+    // nearest to what the work itself costs.
+    double fastest (const std::vector<double>& values)
     {
-        std::sort (values.begin(), values.end());
-        return values[values.size() / 2];
+        return *std::min_element (values.begin(), values.end());
     }
 
     using Pass = std::function<void (int start, int count)>;
@@ -82,28 +83,29 @@ namespace
 
     struct Timing
     {
-        double ns = 0.0;       // the median pass
-        double perPeer = 0.0;  // the median of the runs' ratios to the reference; 0 without one
+        double ns = 0.0;       // the fastest pass
+        double perPeer = 0.0;  // over the fastest pass of the reference in the same runs; 0 without one
     };
 
-    /** Each run times a pass of the reference right before a pass of ours, so that a machine whose
-        speed drifts during the run (a busy neighbour, a clock change) moves both sides alike. */
+    /** Each run times a pass of the reference right before a pass of ours, so that both sides
+        see the machine in the same state, however its speed drifts during the whole run. */
     Timing timeRuns (const Pass& processBlock, Reference* reference)
     {
-        std::vector<double> perSample, ratios;
+        std::vector<double> perSample, referencePerSample;
 
         for (int run = 0; run < runs; ++run)
         {
             if (reference != nullptr)
-                reference->passNs.push_back (timePass (reference->pass));
+                referencePerSample.push_back (timePass (reference->pass));
 
             perSample.push_back (timePass (processBlock));
-
-            if (reference != nullptr)
-                ratios.push_back (perSample.back() / reference->passNs.back());
         }
 
-        return { median (perSample), ratios.empty() ? 0.0 : median (ratios) };
+        if (reference == nullptr)
+            return { fastest (perSample), 0.0 };
+
+        reference->passNs.insert (reference->passNs.end(), referencePerSample.begin(), referencePerSample.end());
+        return { fastest (perSample), fastest (perSample) / fastest (referencePerSample) };
     }
 
     void set (TarnwhelmProcessor& processor, const juce::String& id, float value)
@@ -264,7 +266,7 @@ int main (int argc, char** argv)
 
     if (! lspReference.passNs.empty())
     {
-        const auto lspNs = median (lspReference.passNs);
+        const auto lspNs = fastest (lspReference.passNs);
         std::printf ("%-22s %12.2f %12.1f\n", "peer: LSP crossover", lspNs, realtime (lspNs));
     }
     if (calfNs > 0.0)
