@@ -7,6 +7,7 @@
 #include "processor/TarnwhelmProcessor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -108,17 +109,22 @@ namespace
         return { fastest (perSample), fastest (perSample) / fastest (referencePerSample) };
     }
 
+    void setValue (juce::RangedAudioParameter& parameter, float value)
+    {
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+    }
+
     void set (TarnwhelmProcessor& processor, const juce::String& id, float value)
     {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        setValue (*processor.parameters.getParameter (id), value);
     }
 
     struct Setting
     {
         std::string name;
         std::function<void (TarnwhelmProcessor&)> configure;
-        std::function<void (TarnwhelmProcessor&, int block)> perBlock;
+        /** Builds what runs before each block; it looks its parameters up once, as a host does. */
+        std::function<std::function<void (int block)> (TarnwhelmProcessor&)> automation;
         bool silentInput = false;
         double goal = 0.0; // the largest cost aimed at, as a multiple of the LSP crossover; 0 for none
     };
@@ -131,12 +137,13 @@ namespace
         const auto input = makeInput (setting.silentInput);
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
+        const auto automate = setting.automation ? setting.automation (processor) : std::function<void (int)>();
         int block = 0;
 
         return timeRuns ([&] (int start, int count)
         {
-            if (setting.perBlock)
-                setting.perBlock (processor, block++);
+            if (automate)
+                automate (block++);
 
             buffer.setSize (2, count, false, false, true);
             buffer.copyFrom (0, 0, input.left.data() + start, count);
@@ -184,11 +191,19 @@ namespace
         set (processor, ParameterIDs::bandType (1), (float) type);
     }
 
-    void moveCrossovers (TarnwhelmProcessor& processor, int block)
+    std::function<void (int)> moveCrossovers (TarnwhelmProcessor& processor)
     {
-        set (processor, ParameterIDs::crossover1, 150.0f + 50.0f * (float) (block % 5));
-        set (processor, ParameterIDs::crossover2, 1000.0f + 100.0f * (float) (block % 7));
-        set (processor, ParameterIDs::crossover3, 5000.0f + 300.0f * (float) (block % 3));
+        std::array<juce::RangedAudioParameter*, 3> crossovers {};
+
+        for (size_t k = 0; k < crossovers.size(); ++k)
+            crossovers[k] = processor.parameters.getParameter (ParameterIDs::crossover ((int) k));
+
+        return [crossovers] (int block)
+        {
+            setValue (*crossovers[0], 150.0f + 50.0f * (float) (block % 5));
+            setValue (*crossovers[1], 1000.0f + 100.0f * (float) (block % 7));
+            setValue (*crossovers[2], 5000.0f + 300.0f * (float) (block % 3));
+        };
     }
 
     std::vector<Setting> settings()
