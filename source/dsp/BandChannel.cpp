@@ -3,6 +3,7 @@
 #include "dsp/FeedbackFrames.h"
 #include "dsp/Float4.h"
 #include "dsp/LevelMath.h"
+#include "dsp/PackedFeedbackLoops.h"
 #include "dsp/SaturationCurves.h"
 #include "dsp/WideFeedbackLoops.h"
 
@@ -250,7 +251,8 @@ template <int numChannels, int samplesPerFrame, int numFrames>
 // A loop of L samples (when oversampled) feeds sample i from sample i - L, so the L samples of
 // a step are independent: they take L / 2 registers of two samples × two channels (with AVX2,
 // L / 4 registers of four samples × two channels), and a step spans the whole memory. The loops of all bands are interleaved, so their latencies overlap;
-// the bands steady together share one rate, so their loops have the same length.
+// the bands steady together share one rate, so their loops have the same length. Loops of one
+// sample share registers instead: one lane per band and channel.
 template <int numChannels>
 void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept
 {
@@ -259,12 +261,31 @@ void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, 
 
     switch (loops[0].band->feedbackDelay)
     {
-        case 1:  runFeedbackLoopsInSteps<numChannels, 1> (loops, numLoops, start, numSamples); break;
+        case 1:  runPackedFeedbackLoops (loops, numLoops, numChannels, start, numSamples); break;
         case 2:  runFeedbackLoopsInSteps<numChannels, 2> (loops, numLoops, start, numSamples); break;
         case 4:  runFeedbackLoopsInSteps<numChannels, 4> (loops, numLoops, start, numSamples); break;
         case 8:  runFeedbackLoopsInSteps<numChannels, 8> (loops, numLoops, start, numSamples); break;
         default: runFeedbackLoopsInSteps<numChannels, 0> (loops, numLoops, start, numSamples); break;
     }
+}
+
+void BandChannel::runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops, int numChannels, int start, int numSamples) noexcept
+{
+    PackedFeedbackLoops packed;
+
+    for (int j = 0; j < numLoops; ++j)
+    {
+        const auto& loop = loops[j];
+        packed.addBand (loop.curve, loop.band->driveSmoother.getTargetValue(), loop.feedbackAmount, loop.channels, loop.band->feedbackMemory);
+    }
+
+    if (loops[0].band->instructionSet == InstructionSet::avx2)
+        runPackedFeedbackLoopsAvx2 (packed, numChannels, limit, start, numSamples);
+    else
+        Tarnwhelm::runPackedFeedbackLoops (packed, numChannels, limit, start, numSamples);
+
+    for (int j = 0; j < numLoops; ++j)
+        loops[j].band->feedbackMemory = packed.memoryOfBand (j);
 }
 
 // The wide kernels take the memory as floats in the frames' order: sample s of channel c at 2s + c.

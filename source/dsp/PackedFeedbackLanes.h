@@ -1,0 +1,153 @@
+#pragma once
+
+#include "dsp/Float4.h"
+#include "dsp/PackedFeedbackLoops.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace Tarnwhelm
+{
+/** The packed loops' lanes first to first + size - 1 in one register of Lanes (Float4 or
+    wider), with their constants and the curves that shape any of them, taken once per block.
+    Every lane does exactly the arithmetic of its band's own loop. */
+template <typename Lanes>
+struct PackedFeedbackLanes
+{
+    static constexpr int size = (int) (sizeof (Lanes) / sizeof (float));
+    using Mask = LaneMask<Lanes>;
+
+    struct Curve
+    {
+        SteadyCurve curve;
+        Mask lanes {};
+    };
+
+    PackedFeedbackLanes() = default;
+
+    PackedFeedbackLanes (const PackedFeedbackLoops& loops, int first) noexcept
+        : feedbackAmount (lanesOf (loops.feedbackAmount, first)),
+          amount (lanesOf (loops.amount, first)),
+          compensation (lanesOf (loops.compensation, first)),
+          inputFedBack (maskOf (loops.inputFedBack, first))
+    {
+        for (int k = 0; k < loops.numCurves; ++k)
+        {
+            const auto& curve = loops.curves[(size_t) k];
+            const auto lanes = maskOf (curve.lanes, first);
+            const auto usedHere = std::any_of (curve.lanes.begin() + first, curve.lanes.begin() + first + size, [] (bool used) { return used; });
+
+            if (usedHere)
+                curves[(size_t) numCurves++] = { curve.curve, lanes };
+        }
+    }
+
+    static Lanes lanesOf (const PackedFeedbackLoops::LaneValues& values, int first) noexcept
+    {
+        Lanes v;
+        std::memcpy (&v, values.data() + first, sizeof (v));
+        return v;
+    }
+
+    static Mask maskOf (const PackedFeedbackLoops::LaneFlags& flags, int first) noexcept
+    {
+        Mask mask {};
+
+        for (int k = 0; k < size; ++k)
+            mask[k] = flags[(size_t) (first + k)] ? -1 : 0;
+
+        return mask;
+    }
+
+    /** One sample of every lane: returns the shaped sample and leaves in memory what the next
+        one feeds back. A lane of no curve passes through, blended by amount zero like the band
+        would be. */
+    [[gnu::always_inline]] Lanes step (Lanes x, Lanes& memory, float limit) const noexcept
+    {
+        const auto w = x + feedbackAmount * memory;
+        auto shaped = w;
+
+        for (int k = 0; k < numCurves; ++k)
+        {
+            const auto& curve = curves[(size_t) k];
+            curve.curve.visit ([&curve, &shaped, w] (const auto& shaper) { shaped = curve.lanes ? shaper.shape (w) : shaped; });
+        }
+
+        // An amount of one gives w + (shaped - w), exactly as the band's own loop leaves the factor out.
+        const auto y = w + amount * (shaped - w);
+        memory = clamp4 (inputFedBack ? w : y / compensation, limit);
+        return y;
+    }
+
+    Lanes feedbackAmount {}, amount {}, compensation {};
+    Mask inputFedBack {};
+    std::array<Curve, PackedFeedbackLoops::maxCurves> curves;
+    int numCurves = 0;
+};
+
+/** Runs the packed loops from start to end, four samples at a time. Register r holds streams
+    4 r onwards (stream 2b + c is channel c of band b); a wider register holds four streams per
+    half of four lanes. Rows gives, for the caller's instruction set: load and store of one
+    row (four samples of the streams a register holds, fewer at the end, a missing stream
+    loaded as zeros and never stored), and transpose, which turns four rows into four samples
+    within each half. */
+template <typename Lanes, typename Rows>
+void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+{
+    using Stepper = PackedFeedbackLanes<Lanes>;
+    constexpr int numRegisters = PackedFeedbackLoops::numLanes / Stepper::size;
+    std::array<float*, PackedFeedbackLoops::numLanes> streams {};
+
+    for (int b = 0; b < loops.numBands; ++b)
+        for (int c = 0; c < numChannels; ++c)
+            streams[(size_t) (2 * b + c)] = loops.channels[(size_t) b][c];
+
+    // Local copies, so that no store to a sample can alias the constants or the memory.
+    std::array<Stepper, (size_t) numRegisters> steppers;
+    std::array<Lanes, (size_t) numRegisters> memory;
+
+    for (int r = 0; r < numRegisters; ++r)
+    {
+        steppers[(size_t) r] = Stepper (loops, r * Stepper::size);
+        memory[(size_t) r] = Stepper::lanesOf (loops.memory, r * Stepper::size);
+    }
+
+    // The registers' steps alternate sample by sample, so that their latencies overlap.
+    const auto runChunk = [&] (int at, int count) [[gnu::always_inline]]
+    {
+        std::array<std::array<Lanes, 4>, (size_t) numRegisters> rows;
+
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            for (int k = 0; k < 4; ++k)
+                rows[(size_t) r][(size_t) k] = Rows::load (streams, 4 * r + k, at, count);
+
+            Rows::transpose (rows[(size_t) r]);
+        }
+
+        for (int s = 0; s < count; ++s)
+            for (int r = 0; r < numRegisters; ++r)
+                rows[(size_t) r][(size_t) s] = steppers[(size_t) r].step (rows[(size_t) r][(size_t) s], memory[(size_t) r], limit);
+
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            Rows::transpose (rows[(size_t) r]);
+
+            for (int k = 0; k < 4; ++k)
+                Rows::store (rows[(size_t) r][(size_t) k], streams, 4 * r + k, at, count);
+        }
+    };
+
+    auto i = start;
+
+    for (; i + 4 <= end; i += 4)
+        runChunk (i, 4);
+
+    if (i < end)
+        runChunk (i, end - i);
+
+    for (int r = 0; r < numRegisters; ++r)
+        std::memcpy (loops.memory.data() + r * Stepper::size, &memory[(size_t) r], sizeof (Lanes));
+}
+}

@@ -1,0 +1,64 @@
+#include "dsp/PackedFeedbackLoops.h"
+
+#include "dsp/PackedFeedbackLanes.h"
+
+#include <algorithm>
+
+namespace Tarnwhelm
+{
+void PackedFeedbackLoops::addBand (const SteadyCurve& curve, float drive, float feedbackAmountOfBand, float* const* channelsOfBand,
+                                   std::array<float, 2> memoryOfBand) noexcept
+{
+    const auto band = numBands++;
+    channels[(size_t) band] = channelsOfBand;
+    auto* const sharedEnd = curves.begin() + numCurves;
+    auto* shared = std::find_if (curves.begin(), sharedEnd, [&curve, drive] (const Curve& other)
+    {
+        return other.curve.type == curve.type && other.drive == drive;
+    });
+
+    // A curve of its own goes where the search ended.
+    if (! curve.isPassThrough() && shared == sharedEnd)
+        curves[(size_t) numCurves++] = { curve, drive, {} };
+
+    for (size_t lane = 2 * (size_t) band, channel = 0; channel < 2; ++lane, ++channel)
+    {
+        feedbackAmount[lane] = feedbackAmountOfBand;
+        amount[lane] = curve.amount;
+        compensation[lane] = curve.compensation;
+        inputFedBack[lane] = curve.feedsBackInput();
+        memory[lane] = memoryOfBand[channel];
+
+        if (! curve.isPassThrough())
+            shared->lanes[lane] = true;
+    }
+}
+
+namespace
+{
+    /** A register's four streams as rows of four samples, with SSE2. */
+    struct Sse2Rows
+    {
+        using Streams = std::array<float*, PackedFeedbackLoops::numLanes>;
+
+        static Float4 load (const Streams& streams, int stream, int at, int count) noexcept
+        {
+            const auto* samples = streams[(size_t) stream];
+            return samples != nullptr ? loadFloat4 (samples + at, count) : Float4 {};
+        }
+
+        static void store (Float4 row, const Streams& streams, int stream, int at, int count) noexcept
+        {
+            if (auto* samples = streams[(size_t) stream])
+                storeFloat4 (row, samples + at, count);
+        }
+
+        static void transpose (std::array<Float4, 4>& rows) noexcept  { transpose4 (rows[0], rows[1], rows[2], rows[3]); }
+    };
+}
+
+void runPackedFeedbackLoops (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+{
+    runPackedFeedbackChunks<Float4, Sse2Rows> (loops, numChannels, limit, start, end);
+}
+}
