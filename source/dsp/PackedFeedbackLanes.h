@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 namespace Tarnwhelm
 {
@@ -61,8 +62,9 @@ struct PackedFeedbackLanes
     }
 
     /** One sample of every lane: returns the shaped sample and leaves in memory what the next
-        one feeds back. A lane of no curve passes through, blended by amount zero like the band
-        would be. */
+        one feeds back. A lane of no curve passes through, blended by its amount like the band
+        would be. atFullStrength: every curve's amount is one. */
+    template <bool atFullStrength>
     [[gnu::always_inline]] Lanes step (Lanes x, Lanes& memory, float limit) const noexcept
     {
         const auto w = x + feedbackAmount * memory;
@@ -74,8 +76,9 @@ struct PackedFeedbackLanes
             curve.curve.visit ([&curve, &shaped, w] (const auto& shaper) { shaped = curve.lanes ? shaper.shape (w) : shaped; });
         }
 
-        // An amount of one gives w + (shaped - w), exactly as the band's own loop leaves the factor out.
-        const auto y = w + amount * (shaped - w);
+        // At full strength the factor is left out as the band's own loop does: exact for an
+        // amount of one, and for a lane passing through too, where shaped - w is +0 or NaN.
+        const auto y = atFullStrength ? w + (shaped - w) : w + amount * (shaped - w);
         memory = clamp4 (inputFedBack ? w : y / compensation, limit);
         return y;
     }
@@ -114,7 +117,7 @@ void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float
     }
 
     // The registers' steps alternate sample by sample, so that their latencies overlap.
-    const auto runChunk = [&] (int at, int count) [[gnu::always_inline]]
+    const auto runChunk = [&] (auto atFullStrength, int at, int count) [[gnu::always_inline]]
     {
         std::array<std::array<Lanes, 4>, (size_t) numRegisters> rows;
 
@@ -128,7 +131,7 @@ void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float
 
         for (int s = 0; s < count; ++s)
             for (int r = 0; r < numRegisters; ++r)
-                rows[(size_t) r][(size_t) s] = steppers[(size_t) r].step (rows[(size_t) r][(size_t) s], memory[(size_t) r], limit);
+                rows[(size_t) r][(size_t) s] = steppers[(size_t) r].template step<atFullStrength> (rows[(size_t) r][(size_t) s], memory[(size_t) r], limit);
 
         for (int r = 0; r < numRegisters; ++r)
         {
@@ -139,13 +142,21 @@ void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float
         }
     };
 
-    auto i = start;
+    const auto runChunks = [&runChunk, start, end] (auto atFullStrength)
+    {
+        auto i = start;
 
-    for (; i + 4 <= end; i += 4)
-        runChunk (i, 4);
+        for (; i + 4 <= end; i += 4)
+            runChunk (atFullStrength, i, 4);
 
-    if (i < end)
-        runChunk (i, end - i);
+        if (i < end)
+            runChunk (atFullStrength, i, end - i);
+    };
+
+    if (loops.curvesAtFullStrength)
+        runChunks (std::true_type {});
+    else
+        runChunks (std::false_type {});
 
     for (int r = 0; r < numRegisters; ++r)
         std::memcpy (loops.memory.data() + r * Stepper::size, &memory[(size_t) r], sizeof (Lanes));

@@ -21,6 +21,8 @@ void PackedFeedbackLoops::addBand (const SteadyCurve& curve, float drive, float 
     if (! curve.isPassThrough() && shared == sharedEnd)
         curves[(size_t) numCurves++] = { curve, drive, {} };
 
+    curvesAtFullStrength = curvesAtFullStrength && (curve.isPassThrough() || curve.amount == 1.0f);
+
     for (size_t lane = 2 * (size_t) band, channel = 0; channel < 2; ++lane, ++channel)
     {
         feedbackAmount[lane] = feedbackAmountOfBand;
@@ -57,7 +59,9 @@ namespace
     };
 }
 
-void runPackedFeedbackLoops (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+// Flattened: the curves' dispatch is then a jump inside the loop rather than a call per curve
+// and sample, which would spill the registers around it.
+[[gnu::flatten]] void runPackedFeedbackLoops (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
 {
     runPackedFeedbackChunks<Float4, Sse2Rows> (loops, numChannels, limit, start, end);
 }

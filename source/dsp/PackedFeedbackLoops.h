@@ -40,6 +40,8 @@ struct PackedFeedbackLoops
     LaneFlags inputFedBack {};
     std::array<Curve, maxCurves> curves;
     int numCurves = 0;
+    /** Every band's curve is fully faded in (amount one) or absent. */
+    bool curvesAtFullStrength = true;
     std::array<float* const*, BandLayout::numBands> channels {};
     int numBands = 0;
 };

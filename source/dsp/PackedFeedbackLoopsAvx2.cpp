@@ -62,7 +62,9 @@ namespace
     };
 }
 
-void runPackedFeedbackLoopsAvx2 (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+// Flattened: the curves' dispatch is then a jump inside the loop rather than a call per curve
+// and sample, which would spill the registers around it.
+[[gnu::flatten]] void runPackedFeedbackLoopsAvx2 (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
 {
     runPackedFeedbackChunks<Float8, Avx2Rows> (loops, numChannels, limit, start, end);
 }
