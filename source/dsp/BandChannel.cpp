@@ -141,6 +141,7 @@ struct BandChannel::SteadyLoop
     float feedbackAmount = 0.0f;
     float* const* channels = nullptr;
     BandChannel* band = nullptr;
+    float* peak = nullptr;
 
     template <int numChannels, int samplesPerFrame, int numFrames>
     void step (Float4* memory, int at) const noexcept;
@@ -155,8 +156,14 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
     if (start >= numSamples)
         return;
 
+    // At the host rate the loops finish their bands as they go; the other bands are finished after.
+    const auto loopsFinish = bandChannels[0]->feedbackDelay == 1;
     std::array<SteadyLoop, maxBandChannels> loops;
-    int numLoops = 0;
+    std::array<BandChannel*, maxBandChannels> toFinish;
+    std::array<float* const*, maxBandChannels> toFinishChannels;
+    std::array<float, maxBandChannels> toFinishPeaks;
+    std::array<float*, maxBandChannels> toFinishPeakOf;
+    int numLoops = 0, numToFinish = 0;
 
     for (int b = 0; b < numBandChannels; ++b)
     {
@@ -165,9 +172,18 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
         const auto feedbackAmount = 0.8f * band.feedbackSmoother.getTargetValue();
 
         if (feedbackAmount != 0.0f)
-            loops[(size_t) numLoops++] = { curve, feedbackAmount, channels[b], &band };
+            loops[(size_t) numLoops++] = { curve, feedbackAmount, channels[b], &band, &peaks[b] };
         else
             band.shapeWithoutFeedback (curve, channels[b], numChannels, start, numSamples);
+
+        if (feedbackAmount == 0.0f || ! loopsFinish)
+        {
+            const auto k = (size_t) numToFinish++;
+            toFinish[k] = &band;
+            toFinishChannels[k] = channels[b];
+            toFinishPeaks[k] = peaks[b];
+            toFinishPeakOf[k] = &peaks[b];
+        }
     }
 
     if (numChannels >= 2)
@@ -175,10 +191,16 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
     else
         runFeedbackLoops<1> (loops.data(), numLoops, start, numSamples);
 
+    if (numToFinish == 0)
+        return;
+
     if (numChannels >= 2)
-        finishSteady<2> (bandChannels, channels, peaks, numBandChannels, start, numSamples);
+        finishSteady<2> (toFinish.data(), toFinishChannels.data(), toFinishPeaks.data(), numToFinish, start, numSamples);
     else
-        finishSteady<1> (bandChannels, channels, peaks, numBandChannels, start, numSamples);
+        finishSteady<1> (toFinish.data(), toFinishChannels.data(), toFinishPeaks.data(), numToFinish, start, numSamples);
+
+    for (size_t k = 0; k < (size_t) numToFinish; ++k)
+        *toFinishPeakOf[k] = toFinishPeaks[k];
 }
 
 namespace
@@ -276,7 +298,9 @@ void BandChannel::runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops,
     for (int j = 0; j < numLoops; ++j)
     {
         const auto& loop = loops[j];
-        packed.addBand (loop.curve, loop.band->driveSmoother.getTargetValue(), loop.feedbackAmount, loop.channels, loop.band->feedbackMemory);
+        const auto& band = *loop.band;
+        packed.addBand (loop.curve, band.driveSmoother.getTargetValue(), loop.feedbackAmount, loop.channels, band.feedbackMemory,
+                        band.bandDcBlocker, band.bandGainSmoother.getTargetValue());
     }
 
     if (loops[0].band->instructionSet == InstructionSet::avx2)
@@ -285,7 +309,20 @@ void BandChannel::runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops,
         Tarnwhelm::runPackedFeedbackLoops (packed, numChannels, limit, start, numSamples);
 
     for (int j = 0; j < numLoops; ++j)
-        loops[j].band->feedbackMemory = packed.memoryOfBand (j);
+    {
+        auto& band = *loops[j].band;
+        band.feedbackMemory = PackedFeedbackLoops::ofBand (packed.memory, j);
+        const auto x1 = PackedFeedbackLoops::ofBand (packed.blockerX1, j);
+        const auto y1 = PackedFeedbackLoops::ofBand (packed.blockerY1, j);
+        const auto peak = PackedFeedbackLoops::ofBand (packed.peak, j);
+
+        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
+        {
+            band.bandDcBlocker.x1[channel] = x1[channel];
+            band.bandDcBlocker.y1[channel] = y1[channel];
+            *loops[j].peak = std::max (*loops[j].peak, peak[channel]);
+        }
+    }
 }
 
 // The wide kernels take the memory as floats in the frames' order: sample s of channel c at 2s + c.

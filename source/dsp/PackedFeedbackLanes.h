@@ -31,7 +31,9 @@ struct PackedFeedbackLanes
         : feedbackAmount (lanesOf (loops.feedbackAmount, first)),
           amount (lanesOf (loops.amount, first)),
           compensation (lanesOf (loops.compensation, first)),
-          inputFedBack (maskOf (loops.inputFedBack, first))
+          inputFedBack (maskOf (loops.inputFedBack, first)),
+          blockerR (lanesOf (loops.blockerR, first)),
+          gain (lanesOf (loops.gain, first))
     {
         for (int k = 0; k < loops.numCurves; ++k)
         {
@@ -83,13 +85,25 @@ struct PackedFeedbackLanes
         return y;
     }
 
+    /** The DC blocker, gain, ±limit and peak of the bands after their loop. */
+    [[gnu::always_inline]] Lanes finish (Lanes y, Lanes& x1, Lanes& y1, Lanes& peak, float limit) const noexcept
+    {
+        const auto blocked = blockerR * y1 + (y - x1);
+        x1 = y;
+        y1 = blocked;
+        const auto out = clamp4 (blocked * gain, limit);
+        peak = max4 (peak, abs4 (out));
+        return out;
+    }
+
     Lanes feedbackAmount {}, amount {}, compensation {};
     Mask inputFedBack {};
+    Lanes blockerR {}, gain {};
     std::array<Curve, PackedFeedbackLoops::maxCurves> curves;
     int numCurves = 0;
 };
 
-/** Runs the packed loops from start to end, four samples at a time. Register r holds streams
+/** Runs and finishes the packed loops from start to end, four samples at a time. Register r holds streams
     4 r onwards (stream 2b + c is channel c of band b); a wider register holds four streams per
     half of four lanes. Rows gives, for the caller's instruction set: load and store of one
     row (four samples of the streams a register holds, fewer at the end, a missing stream
@@ -106,14 +120,21 @@ void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float
         for (int c = 0; c < numChannels; ++c)
             streams[(size_t) (2 * b + c)] = loops.channels[(size_t) b][c];
 
-    // Local copies, so that no store to a sample can alias the constants or the memory.
+    // Local copies, so that no store to a sample can alias the constants or the state.
+    struct State
+    {
+        Lanes memory, blockerX1, blockerY1, peak;
+    };
+
     std::array<Stepper, (size_t) numRegisters> steppers;
-    std::array<Lanes, (size_t) numRegisters> memory;
+    std::array<State, (size_t) numRegisters> states;
 
     for (int r = 0; r < numRegisters; ++r)
     {
-        steppers[(size_t) r] = Stepper (loops, r * Stepper::size);
-        memory[(size_t) r] = Stepper::lanesOf (loops.memory, r * Stepper::size);
+        const auto first = r * Stepper::size;
+        steppers[(size_t) r] = Stepper (loops, first);
+        states[(size_t) r] = { Stepper::lanesOf (loops.memory, first), Stepper::lanesOf (loops.blockerX1, first),
+                               Stepper::lanesOf (loops.blockerY1, first), Stepper::lanesOf (loops.peak, first) };
     }
 
     // The registers' steps alternate sample by sample, so that their latencies overlap.
@@ -130,8 +151,16 @@ void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float
         }
 
         for (int s = 0; s < count; ++s)
+        {
             for (int r = 0; r < numRegisters; ++r)
-                rows[(size_t) r][(size_t) s] = steppers[(size_t) r].template step<atFullStrength> (rows[(size_t) r][(size_t) s], memory[(size_t) r], limit);
+            {
+                const auto& stepper = steppers[(size_t) r];
+                auto& state = states[(size_t) r];
+                auto& sample = rows[(size_t) r][(size_t) s];
+                const auto y = stepper.template step<atFullStrength> (sample, state.memory, limit);
+                sample = stepper.finish (y, state.blockerX1, state.blockerY1, state.peak, limit);
+            }
+        }
 
         for (int r = 0; r < numRegisters; ++r)
         {
@@ -159,6 +188,13 @@ void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float
         runChunks (std::false_type {});
 
     for (int r = 0; r < numRegisters; ++r)
-        std::memcpy (loops.memory.data() + r * Stepper::size, &memory[(size_t) r], sizeof (Lanes));
+    {
+        const auto first = (size_t) (r * Stepper::size);
+        const auto& state = states[(size_t) r];
+        std::memcpy (loops.memory.data() + first, &state.memory, sizeof (Lanes));
+        std::memcpy (loops.blockerX1.data() + first, &state.blockerX1, sizeof (Lanes));
+        std::memcpy (loops.blockerY1.data() + first, &state.blockerY1, sizeof (Lanes));
+        std::memcpy (loops.peak.data() + first, &state.peak, sizeof (Lanes));
+    }
 }
 }

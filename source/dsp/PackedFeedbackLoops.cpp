@@ -7,7 +7,7 @@
 namespace Tarnwhelm
 {
 void PackedFeedbackLoops::addBand (const SteadyCurve& curve, float drive, float feedbackAmountOfBand, float* const* channelsOfBand,
-                                   std::array<float, 2> memoryOfBand) noexcept
+                                   std::array<float, 2> memoryOfBand, const DcBlocker& blocker, float gainOfBand) noexcept
 {
     const auto band = numBands++;
     channels[(size_t) band] = channelsOfBand;
@@ -30,6 +30,10 @@ void PackedFeedbackLoops::addBand (const SteadyCurve& curve, float drive, float 
         compensation[lane] = curve.compensation;
         inputFedBack[lane] = curve.feedsBackInput();
         memory[lane] = memoryOfBand[channel];
+        blockerR[lane] = blocker.R;
+        blockerX1[lane] = blocker.x1[channel];
+        blockerY1[lane] = blocker.y1[channel];
+        gain[lane] = gainOfBand;
 
         if (! curve.isPassThrough())
             shared->lanes[lane] = true;

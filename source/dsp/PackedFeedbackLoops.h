@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BandLayout.h"
+#include "dsp/DcBlocker.h"
 #include "dsp/SaturationCurves.h"
 
 #include <array>
@@ -9,8 +10,9 @@ namespace Tarnwhelm
 {
 /** The steady one-sample feedback loops of up to four bands, both channels of each, side by
     side: lane 2b + c is channel c of band b. The packed kernels step all of them at once, one
-    sample at a time. Lanes without a band (a missing band, the second channel of mono) compute
-    on zeros and are never stored. */
+    sample at a time, and finish each sample in the same step: DC blocking, gain, ±limit and
+    peak, whose short chain overlaps the loop's long one. Lanes without a band (a missing band,
+    the second channel of mono) compute on zeros and are never stored. */
 struct PackedFeedbackLoops
 {
     static constexpr int numLanes = 2 * BandLayout::numBands;
@@ -28,14 +30,15 @@ struct PackedFeedbackLoops
     };
 
     /** Adds the next band's loop, its curve at the given drive; memory is what its channels
-        feed back next. */
+        feed back next, blocker and gain its finish. */
     void addBand (const SteadyCurve& curve, float drive, float feedbackAmountOfBand, float* const* channelsOfBand,
-                  std::array<float, 2> memoryOfBand) noexcept;
+                  std::array<float, 2> memoryOfBand, const DcBlocker& blocker, float gainOfBand) noexcept;
 
-    /** What band b's channels feed back next. */
-    std::array<float, 2> memoryOfBand (int b) const noexcept  { return { memory[(size_t) (2 * b)], memory[(size_t) (2 * b + 1)] }; }
+    /** Band b's values of lanes such as memory, per channel. */
+    static std::array<float, 2> ofBand (const LaneValues& values, int b) noexcept  { return { values[(size_t) (2 * b)], values[(size_t) (2 * b + 1)] }; }
 
     LaneValues feedbackAmount {}, amount {}, memory {};
+    LaneValues blockerR {}, blockerX1 {}, blockerY1 {}, gain {}, peak {};
     LaneValues compensation { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
     LaneFlags inputFedBack {};
     std::array<Curve, maxCurves> curves;
@@ -46,8 +49,9 @@ struct PackedFeedbackLoops
     int numBands = 0;
 };
 
-/** Runs the loops over samples start to end - 1 of numChannels (1 or 2) channels, memory
-    clamped to ±limit, two four-lane registers per sample. */
+/** Runs and finishes the loops over samples start to end - 1 of numChannels (1 or 2)
+    channels, memory and output clamped to ±limit, two four-lane registers per sample; raises
+    each lane's peak to its samples'. */
 void runPackedFeedbackLoops (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept;
 
 /** The same with one eight-lane register per sample; defined in a file built with AVX2. */
