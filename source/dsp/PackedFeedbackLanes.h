@@ -65,8 +65,9 @@ struct PackedFeedbackLanes
 
     /** One sample of every lane: returns the shaped sample and leaves in memory what the next
         one feeds back. A lane of no curve passes through, blended by its amount like the band
-        would be. atFullStrength: every curve's amount is one. */
-    template <bool atFullStrength>
+        would be. atFullStrength: every curve's amount is one; fedBack: which lanes feed back
+        their curve's input. */
+    template <bool atFullStrength, PackedFeedbackLoops::FedBackInput fedBack>
     [[gnu::always_inline]] Lanes step (Lanes x, Lanes& memory, float limit) const noexcept
     {
         const auto w = x + feedbackAmount * memory;
@@ -81,8 +82,23 @@ struct PackedFeedbackLanes
         // At full strength the factor is left out as the band's own loop does: exact for an
         // amount of one, and for a lane passing through too, where shaped - w is +0 or NaN.
         const auto y = atFullStrength ? w + (shaped - w) : w + amount * (shaped - w);
-        memory = clamp4 (inputFedBack ? w : y / compensation, limit);
+        memory = clamp4 (fedBackLanes<fedBack> (w, y), limit);
         return y;
+    }
+
+    // A choice between w and y would wait for both: when all lanes take the same one, the
+    // memory of a loop that feeds back its input waits for w alone.
+    template <PackedFeedbackLoops::FedBackInput fedBack>
+    [[gnu::always_inline]] Lanes fedBackLanes (Lanes w, Lanes y) const noexcept
+    {
+        using FedBackInput = PackedFeedbackLoops::FedBackInput;
+
+        if constexpr (fedBack == FedBackInput::all)
+            return w;
+        else if constexpr (fedBack == FedBackInput::none)
+            return y / compensation;
+        else
+            return inputFedBack ? w : y / compensation;
     }
 
     /** The DC blocker, gain, ±limit and peak of the bands after their loop. */
@@ -138,7 +154,7 @@ void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float
     }
 
     // The registers' steps alternate sample by sample, so that their latencies overlap.
-    const auto runChunk = [&] (auto atFullStrength, int at, int count) [[gnu::always_inline]]
+    const auto runChunk = [&] (auto atFullStrength, auto fedBack, int at, int count) [[gnu::always_inline]]
     {
         std::array<std::array<Lanes, 4>, (size_t) numRegisters> rows;
 
@@ -157,7 +173,7 @@ void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float
                 const auto& stepper = steppers[(size_t) r];
                 auto& state = states[(size_t) r];
                 auto& sample = rows[(size_t) r][(size_t) s];
-                const auto y = stepper.template step<atFullStrength> (sample, state.memory, limit);
+                const auto y = stepper.template step<atFullStrength, fedBack> (sample, state.memory, limit);
                 sample = stepper.finish (y, state.blockerX1, state.blockerY1, state.peak, limit);
             }
         }
@@ -171,21 +187,33 @@ void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float
         }
     };
 
-    const auto runChunks = [&runChunk, start, end] (auto atFullStrength)
+    const auto runChunks = [&runChunk, start, end] (auto atFullStrength, auto fedBack)
     {
         auto i = start;
 
         for (; i + 4 <= end; i += 4)
-            runChunk (atFullStrength, i, 4);
+            runChunk (atFullStrength, fedBack, i, 4);
 
         if (i < end)
-            runChunk (atFullStrength, i, end - i);
+            runChunk (atFullStrength, fedBack, i, end - i);
+    };
+
+    const auto runWithFedBackInput = [&runChunks, &loops] (auto atFullStrength)
+    {
+        using FedBackInput = PackedFeedbackLoops::FedBackInput;
+
+        switch (loops.fedBackInput())
+        {
+            case FedBackInput::all:  runChunks (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::all> {}); break;
+            case FedBackInput::none: runChunks (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::none> {}); break;
+            case FedBackInput::some: runChunks (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::some> {}); break;
+        }
     };
 
     if (loops.curvesAtFullStrength)
-        runChunks (std::true_type {});
+        runWithFedBackInput (std::true_type {});
     else
-        runChunks (std::false_type {});
+        runWithFedBackInput (std::false_type {});
 
     for (int r = 0; r < numRegisters; ++r)
     {

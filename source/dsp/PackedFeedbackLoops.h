@@ -34,6 +34,19 @@ struct PackedFeedbackLoops
     void addBand (const SteadyCurve& curve, float drive, float feedbackAmountOfBand, float* const* channelsOfBand,
                   std::array<float, 2> memoryOfBand, const DcBlocker& blocker, float gainOfBand) noexcept;
 
+    /** Which bands' loops feed back their curve's input rather than its output. */
+    enum class FedBackInput
+    {
+        none,
+        some,
+        all
+    };
+
+    FedBackInput fedBackInput() const noexcept
+    {
+        return numFeedingBackInput == 0 ? FedBackInput::none : (numFeedingBackInput == numBands ? FedBackInput::all : FedBackInput::some);
+    }
+
     /** Band b's values of lanes such as memory, per channel. */
     static std::array<float, 2> ofBand (const LaneValues& values, int b) noexcept  { return { values[(size_t) (2 * b)], values[(size_t) (2 * b + 1)] }; }
 
@@ -47,6 +60,7 @@ struct PackedFeedbackLoops
     bool curvesAtFullStrength = true;
     std::array<float* const*, BandLayout::numBands> channels {};
     int numBands = 0;
+    int numFeedingBackInput = 0;
 };
 
 /** Runs and finishes the loops over samples start to end - 1 of numChannels (1 or 2)

@@ -245,6 +245,9 @@ namespace
         { "OneTypeTwoDrives", { { 0.3f, (int) SaturationType::tape, 2.0f, 0.9f }, { 0.8f, (int) SaturationType::tape, -3.0f, 0.6f } }, 2 },
         { "SharedCurveMono", { { 0.6f, (int) SaturationType::fuzz, 0.0f, 0.7f }, { 0.6f, (int) SaturationType::fuzz, 0.0f, 0.4f },
                                { 0.5f, (int) SaturationType::overdrive, 0.0f, 1.0f } }, 1 },
+        { "SlowestCurveLast", { { 0.5f, (int) SaturationType::overdrive, 0.0f, 0.8f }, { 0.3f, (int) SaturationType::tube, 0.0f, 0.8f },
+                                { 0.6f, (int) SaturationType::tape, 0.0f, 0.8f } }, 2 },
+        { "OnlyInputFedBack", { { 0.7f, (int) SaturationType::digital, 0.0f, 0.9f }, { 0.2f, (int) SaturationType::digital, 0.0f, 0.5f } }, 2 },
         { "FadedInPassingAndWithoutLoop", { { 0.004f, (int) SaturationType::digital, 0.0f, 0.8f }, { 0.0f, (int) SaturationType::tube, 0.0f, 0.6f },
                                             { 0.006f, (int) SaturationType::tape, 0.0f, 1.0f }, { 0.9f, (int) SaturationType::tube, 0.0f, 0.0f } }, 2 },
     };
