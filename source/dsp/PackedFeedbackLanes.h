@@ -119,12 +119,12 @@ struct PackedFeedbackLanes
     int numCurves = 0;
 };
 
-/** Runs and finishes the packed loops from start to end, four samples at a time. Register r holds streams
-    4 r onwards (stream 2b + c is channel c of band b); a wider register holds four streams per
-    half of four lanes. Rows gives, for the caller's instruction set: load and store of one
-    row (four samples of the streams a register holds, fewer at the end, a missing stream
-    loaded as zeros and never stored), and transpose, which turns four rows into four samples
-    within each half. */
+/** Runs and finishes the packed loops from start to end, four samples at a time. Register r
+    holds streams 4 r onwards (stream 2b + c is channel c of band b); a wider register holds
+    four streams per half of four lanes. Rows gives, for the caller's instruction set: load and
+    store of one row (four samples of the streams a register holds, fewer at the end, a missing
+    stream loaded as zeros and never stored), and transpose, which turns four rows into four
+    samples within each half. */
 template <typename Lanes, typename Rows>
 void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
 {
