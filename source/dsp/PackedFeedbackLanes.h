@@ -43,6 +43,8 @@ struct PackedFeedbackLanes
 
             if (usedHere)
                 curves[(size_t) numCurves++] = { curve.curve, lanes };
+
+            passing &= ~lanes;
         }
     }
 
@@ -64,20 +66,28 @@ struct PackedFeedbackLanes
     }
 
     /** One sample of every lane: returns the shaped sample and leaves in memory what the next
-        one feeds back. A lane of no curve passes through, blended by its amount like the band
-        would be. atFullStrength: every curve's amount is one; fedBack: which lanes feed back
+        one feeds back. A lane of no curve (passing) keeps w, blended by its amount like the
+        band would be. atFullStrength: every curve's amount is one; fedBack: which lanes feed back
         their curve's input. */
     template <bool atFullStrength, PackedFeedbackLoops::FedBackInput fedBack>
     [[gnu::always_inline]] Lanes step (Lanes x, Lanes& memory, float limit) const noexcept
     {
         const auto w = x + feedbackAmount * memory;
-        auto shaped = w;
 
-        for (int k = 0; k < numCurves; ++k)
+        // The curves' lanes do not overlap, so their values join by OR; the first curve, whose
+        // chain is the longest, joins last, one step after its result.
+        const auto shapedBy = [w] (const Curve& curve)
         {
-            const auto& curve = curves[(size_t) k];
-            curve.curve.visit ([&curve, &shaped, w] (const auto& shaper) { shaped = curve.lanes ? shaper.shape (w) : shaped; });
-        }
+            return curve.curve.visit ([w, &curve] (const auto& shaper) { return (Mask) shaper.shape (w) & curve.lanes; });
+        };
+
+        const auto first = numCurves > 0 ? shapedBy (curves[0]) : Mask {};
+        auto others = (Mask) w & passing;
+
+        for (int k = 1; k < numCurves; ++k)
+            others |= shapedBy (curves[(size_t) k]);
+
+        const auto shaped = (Lanes) (first | others);
 
         // At full strength the factor is left out as the band's own loop does: exact for an
         // amount of one, and for a lane passing through too, where shaped - w is +0 or NaN.
@@ -114,6 +124,7 @@ struct PackedFeedbackLanes
 
     Lanes feedbackAmount {}, amount {}, compensation {};
     Mask inputFedBack {};
+    Mask passing = ~Mask {};
     Lanes blockerR {}, gain {};
     std::array<Curve, PackedFeedbackLoops::maxCurves> curves;
     int numCurves = 0;
