@@ -289,6 +289,7 @@ TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
         std::vector<float* const*> channels;
         std::vector<float> peaks (numBands), expectedPeaks (numBands);
         std::vector<int> types, rampedSamples;
+        blocks.reserve (numBands); // a buffer's channel pointers must not move
 
         for (size_t k = 0; k < numBands; ++k)
         {
