@@ -259,9 +259,10 @@ namespace
 }
 
 // The bands run through their loops side by side as the engine runs them: each glides on its
-// own, then the steady rest of all of them together when they glided alike, else one by one. Blocks of uneven lengths, with a glide to
-// other drives in the middle; the channels differ, so a mixed-up lane shows. Every band gives
-// the plain band's samples exactly.
+// own, then the steady rest of all of them together when they glided alike, else one by one.
+// Blocks of uneven lengths, with a glide to other drives in the middle that ends inside a
+// block; the channels differ, so a mixed-up lane shows. Every band gives the plain band's
+// samples exactly.
 TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
 {
     const auto [together, instructionSet] = GetParam();
@@ -279,7 +280,7 @@ TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
         band.setInstructionSet (instructionSet);
     }
 
-    const int lengths[] { 37, 64, 5, 600, 1, 99, 70, 3 };
+    const int lengths[] { 37, 64, 5, 443, 41, 99, 70, 3 };
     juce::int64 position = 0;
 
     for (int b = 0; b < 8; ++b)
