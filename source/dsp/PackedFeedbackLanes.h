@@ -130,17 +130,16 @@ struct PackedFeedbackLanes
     int numCurves = 0;
 };
 
-/** Runs and finishes the packed loops from start to end, four samples at a time. Register r
-    holds streams 4 r onwards (stream 2b + c is channel c of band b); a wider register holds
-    four streams per half of four lanes. Rows gives, for the caller's instruction set: load and
-    store of one row (four samples of the streams a register holds, fewer at the end, a missing
-    stream loaded as zeros and never stored), and transpose, which turns four rows into four
-    samples within each half. */
-template <typename Lanes, typename Rows>
-void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+/** Runs and finishes the packed loops from start to end in numRegisters registers, four
+    samples at a time. Register r holds streams 4 r onwards (stream 2b + c is channel c of
+    band b); a wider register holds four streams per half of four lanes. Rows gives, for the
+    caller's instruction set: load and store of one row (four samples of the streams a
+    register holds, fewer at the end, a missing stream loaded as zeros and never stored), and
+    transpose, which turns four rows into four samples within each half. */
+template <typename Lanes, typename Rows, int numRegisters>
+void runPackedFeedbackRegisters (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
 {
     using Stepper = PackedFeedbackLanes<Lanes>;
-    constexpr int numRegisters = PackedFeedbackLoops::numLanes / Stepper::size;
     std::array<float*, PackedFeedbackLoops::numLanes> streams {};
 
     for (int b = 0; b < loops.numBands; ++b)
@@ -235,5 +234,18 @@ void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float
         std::memcpy (loops.blockerY1.data() + first, &state.blockerY1, sizeof (Lanes));
         std::memcpy (loops.peak.data() + first, &state.peak, sizeof (Lanes));
     }
+}
+
+/** The packed loops in as many registers as their bands take. */
+template <typename Lanes, typename Rows>
+void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+{
+    constexpr int lanesPerRegister = PackedFeedbackLanes<Lanes>::size;
+    constexpr int numRegisters = PackedFeedbackLoops::numLanes / lanesPerRegister;
+
+    if (numRegisters > 1 && 2 * loops.numBands <= lanesPerRegister)
+        runPackedFeedbackRegisters<Lanes, Rows, 1> (loops, numChannels, limit, start, end);
+    else
+        runPackedFeedbackRegisters<Lanes, Rows, numRegisters> (loops, numChannels, limit, start, end);
 }
 }
