@@ -3,6 +3,7 @@
 #include "dsp/FeedbackFrames.h"
 #include "dsp/Float4.h"
 #include "dsp/LevelMath.h"
+#include "dsp/PackedFeedbackLoops.h"
 #include "dsp/SaturationCurves.h"
 #include "dsp/WideFeedbackLoops.h"
 
@@ -140,6 +141,7 @@ struct BandChannel::SteadyLoop
     float feedbackAmount = 0.0f;
     float* const* channels = nullptr;
     BandChannel* band = nullptr;
+    float* peak = nullptr;
 
     template <int numChannels, int samplesPerFrame, int numFrames>
     void step (Float4* memory, int at) const noexcept;
@@ -154,8 +156,14 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
     if (start >= numSamples)
         return;
 
+    // At the host rate the loops finish their bands as they go; the other bands are finished after.
+    const auto loopsFinish = bandChannels[0]->feedbackDelay == 1;
     std::array<SteadyLoop, maxBandChannels> loops;
-    int numLoops = 0;
+    std::array<BandChannel*, maxBandChannels> toFinish;
+    std::array<float* const*, maxBandChannels> toFinishChannels;
+    std::array<float, maxBandChannels> toFinishPeaks;
+    std::array<float*, maxBandChannels> toFinishPeakOf;
+    int numLoops = 0, numToFinish = 0;
 
     for (int b = 0; b < numBandChannels; ++b)
     {
@@ -164,9 +172,18 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
         const auto feedbackAmount = 0.8f * band.feedbackSmoother.getTargetValue();
 
         if (feedbackAmount != 0.0f)
-            loops[(size_t) numLoops++] = { curve, feedbackAmount, channels[b], &band };
+            loops[(size_t) numLoops++] = { curve, feedbackAmount, channels[b], &band, &peaks[b] };
         else
             band.shapeWithoutFeedback (curve, channels[b], numChannels, start, numSamples);
+
+        if (feedbackAmount == 0.0f || ! loopsFinish)
+        {
+            const auto k = (size_t) numToFinish++;
+            toFinish[k] = &band;
+            toFinishChannels[k] = channels[b];
+            toFinishPeaks[k] = peaks[b];
+            toFinishPeakOf[k] = &peaks[b];
+        }
     }
 
     if (numChannels >= 2)
@@ -174,10 +191,16 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
     else
         runFeedbackLoops<1> (loops.data(), numLoops, start, numSamples);
 
+    if (numToFinish == 0)
+        return;
+
     if (numChannels >= 2)
-        finishSteady<2> (bandChannels, channels, peaks, numBandChannels, start, numSamples);
+        finishSteady<2> (toFinish.data(), toFinishChannels.data(), toFinishPeaks.data(), numToFinish, start, numSamples);
     else
-        finishSteady<1> (bandChannels, channels, peaks, numBandChannels, start, numSamples);
+        finishSteady<1> (toFinish.data(), toFinishChannels.data(), toFinishPeaks.data(), numToFinish, start, numSamples);
+
+    for (size_t k = 0; k < (size_t) numToFinish; ++k)
+        *toFinishPeakOf[k] = toFinishPeaks[k];
 }
 
 namespace
@@ -250,7 +273,8 @@ template <int numChannels, int samplesPerFrame, int numFrames>
 // A loop of L samples (when oversampled) feeds sample i from sample i - L, so the L samples of
 // a step are independent: they take L / 2 registers of two samples × two channels (with AVX2,
 // L / 4 registers of four samples × two channels), and a step spans the whole memory. The loops of all bands are interleaved, so their latencies overlap;
-// the bands steady together share one rate, so their loops have the same length.
+// the bands steady together share one rate, so their loops have the same length. Loops of one
+// sample share registers instead: one lane per band and channel.
 template <int numChannels>
 void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept
 {
@@ -259,11 +283,45 @@ void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, 
 
     switch (loops[0].band->feedbackDelay)
     {
-        case 1:  runFeedbackLoopsInSteps<numChannels, 1> (loops, numLoops, start, numSamples); break;
+        case 1:  runPackedFeedbackLoops (loops, numLoops, numChannels, start, numSamples); break;
         case 2:  runFeedbackLoopsInSteps<numChannels, 2> (loops, numLoops, start, numSamples); break;
         case 4:  runFeedbackLoopsInSteps<numChannels, 4> (loops, numLoops, start, numSamples); break;
         case 8:  runFeedbackLoopsInSteps<numChannels, 8> (loops, numLoops, start, numSamples); break;
         default: runFeedbackLoopsInSteps<numChannels, 0> (loops, numLoops, start, numSamples); break;
+    }
+}
+
+void BandChannel::runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops, int numChannels, int start, int numSamples) noexcept
+{
+    PackedFeedbackLoops packed;
+
+    for (int j = 0; j < numLoops; ++j)
+    {
+        const auto& loop = loops[j];
+        const auto& band = *loop.band;
+        packed.addBand (loop.curve, band.driveSmoother.getTargetValue(), loop.feedbackAmount, loop.channels, band.feedbackMemory,
+                        band.bandDcBlocker, band.bandGainSmoother.getTargetValue());
+    }
+
+    if (loops[0].band->instructionSet == InstructionSet::avx2)
+        runPackedFeedbackLoopsAvx2 (packed, numChannels, limit, start, numSamples);
+    else
+        Tarnwhelm::runPackedFeedbackLoops (packed, numChannels, limit, start, numSamples);
+
+    for (int j = 0; j < numLoops; ++j)
+    {
+        auto& band = *loops[j].band;
+        band.feedbackMemory = PackedFeedbackLoops::ofBand (packed.memory, j);
+        const auto x1 = PackedFeedbackLoops::ofBand (packed.blockerX1, j);
+        const auto y1 = PackedFeedbackLoops::ofBand (packed.blockerY1, j);
+        const auto peak = PackedFeedbackLoops::ofBand (packed.peak, j);
+
+        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
+        {
+            band.bandDcBlocker.x1[channel] = x1[channel];
+            band.bandDcBlocker.y1[channel] = y1[channel];
+            *loops[j].peak = std::max (*loops[j].peak, peak[channel]);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -223,4 +224,119 @@ TEST (BandChannel, ResetEmptiesTheMemoryAndStartsAtTheCurrentValuesWithoutARamp)
 
     EXPECT_FLOAT_EQ (impulse.getSample (0, 0), std::pow (10.0f, -24.0f / 20.0f));
 }
+}
+
+namespace Tarnwhelm
+{
+namespace
+{
+    struct BandsTogether
+    {
+        const char* name;
+        std::vector<BandParameters> bands;
+        int numChannels;
+    };
+
+    const BandsTogether bandsTogether[] {
+        { "HeavyMix", { { 0.4f, (int) SaturationType::tape, 0.0f, 0.5f }, { 0.55f, (int) SaturationType::tube, 0.0f, 0.5f },
+                        { 0.7f, (int) SaturationType::digital, 0.0f, 0.5f }, { 0.85f, (int) SaturationType::wavefolder, 0.0f, 0.5f } }, 2 },
+        { "HeavyMixMono", { { 0.4f, (int) SaturationType::tape, 0.0f, 0.5f }, { 0.55f, (int) SaturationType::tube, 0.0f, 0.5f },
+                            { 0.7f, (int) SaturationType::digital, 0.0f, 0.5f }, { 0.85f, (int) SaturationType::wavefolder, 0.0f, 0.5f } }, 1 },
+        { "OneTypeTwoDrives", { { 0.3f, (int) SaturationType::tape, 2.0f, 0.9f }, { 0.8f, (int) SaturationType::tape, -3.0f, 0.6f } }, 2 },
+        { "SharedCurveMono", { { 0.6f, (int) SaturationType::fuzz, 0.0f, 0.7f }, { 0.6f, (int) SaturationType::fuzz, 0.0f, 0.4f },
+                               { 0.5f, (int) SaturationType::overdrive, 0.0f, 1.0f } }, 1 },
+        { "SlowestCurveLast", { { 0.5f, (int) SaturationType::overdrive, 0.0f, 0.8f }, { 0.3f, (int) SaturationType::tube, 0.0f, 0.8f },
+                                { 0.6f, (int) SaturationType::tape, 0.0f, 0.8f } }, 2 },
+        { "OnlyInputFedBack", { { 0.7f, (int) SaturationType::digital, 0.0f, 0.9f }, { 0.2f, (int) SaturationType::digital, 0.0f, 0.5f } }, 2 },
+        { "FadedInPassingAndWithoutLoop", { { 0.004f, (int) SaturationType::digital, 0.0f, 0.8f }, { 0.0f, (int) SaturationType::tube, 0.0f, 0.6f },
+                                            { 0.006f, (int) SaturationType::tape, 0.0f, 1.0f }, { 0.9f, (int) SaturationType::tube, 0.0f, 0.0f } }, 2 },
+    };
+
+    void PrintTo (const BandsTogether& together, std::ostream* stream)  { *stream << together.name; }
+
+    // Bands together, instruction set.
+    class SteadyBandsTogether : public testing::TestWithParam<std::tuple<BandsTogether, InstructionSet>> {};
+}
+
+// The bands run through their loops side by side as the engine runs them: each glides on its
+// own, then the steady rest of all of them together when they glided alike, else one by one.
+// Blocks of uneven lengths, with a glide to other drives in the middle that ends inside a
+// block; the channels differ, so a mixed-up lane shows. Every band gives the plain band's
+// samples exactly.
+TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
+{
+    const auto [together, instructionSet] = GetParam();
+
+    if (! isSupported (instructionSet))
+        GTEST_SKIP() << "this machine lacks the instruction set";
+
+    const auto numBands = together.bands.size();
+    std::vector<BandChannel> bands (numBands);
+    std::vector<PlainBand> plainBands (numBands, PlainBand (sampleRate, 1));
+
+    for (auto& band : bands)
+    {
+        band.prepare (sampleRate);
+        band.setInstructionSet (instructionSet);
+    }
+
+    const int lengths[] { 37, 64, 5, 443, 41, 99, 70, 3 };
+    juce::int64 position = 0;
+
+    for (int b = 0; b < 8; ++b)
+    {
+        std::vector<juce::AudioBuffer<float>> blocks, expected;
+        std::vector<BandChannel*> bandPointers;
+        std::vector<float* const*> channels;
+        std::vector<float> peaks (numBands), expectedPeaks (numBands);
+        std::vector<int> types, rampedSamples;
+        blocks.reserve (numBands); // a buffer's channel pointers must not move
+
+        for (size_t k = 0; k < numBands; ++k)
+        {
+            auto parameters = together.bands[k];
+            parameters.drive *= b >= 3 ? 0.5f : 1.0f;
+            blocks.push_back (Testing::makeSine (together.numChannels, lengths[b], 300.0 * (double) (k + 1), sampleRate, 1.1f, position));
+
+            if (together.numChannels > 1)
+                blocks.back().applyGain (1, 0, lengths[b], -0.7f);
+
+            expected.push_back (blocks.back());
+            expectedPeaks[k] = plainBands[k].process (parameters, expected.back(), together.numChannels);
+            rampedSamples.push_back (bands[k].processRamp (parameters, blocks.back().getArrayOfWritePointers(), together.numChannels, lengths[b], peaks[k]));
+            bandPointers.push_back (&bands[k]);
+            channels.push_back (blocks.back().getArrayOfWritePointers());
+            types.push_back (parameters.type);
+        }
+
+        if (std::all_of (rampedSamples.begin(), rampedSamples.end(), [&] (int count) { return count == rampedSamples[0]; }))
+        {
+            BandChannel::processSteady (bandPointers.data(), types.data(), channels.data(), peaks.data(), (int) numBands, together.numChannels,
+                                        rampedSamples[0], lengths[b]);
+        }
+        else
+        {
+            for (size_t k = 0; k < numBands; ++k)
+                BandChannel::processSteady (&bandPointers[k], &types[k], &channels[k], &peaks[k], 1, together.numChannels, rampedSamples[k], lengths[b]);
+        }
+        position += lengths[b];
+
+        for (size_t k = 0; k < numBands; ++k)
+        {
+            EXPECT_EQ (peaks[k], expectedPeaks[k]) << "block " << b << " band " << k;
+
+            for (int c = 0; c < together.numChannels; ++c)
+                for (int i = 0; i < lengths[b]; ++i)
+                    ASSERT_EQ (blocks[k].getSample (c, i), expected[k].getSample (c, i))
+                        << "block " << b << " band " << k << " channel " << c << " sample " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (BandChannel, SteadyBandsTogether,
+                          testing::Combine (testing::ValuesIn (bandsTogether), testing::Values (InstructionSet::sse2, InstructionSet::avx2)),
+                          [] (const auto& info)
+                          {
+                              return std::string (std::get<0> (info.param).name) + (std::get<1> (info.param) == InstructionSet::avx2 ? "Avx2" : "Sse2");
+                          });
 }

@@ -1,0 +1,251 @@
+#pragma once
+
+#include "dsp/Float4.h"
+#include "dsp/PackedFeedbackLoops.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <type_traits>
+
+namespace Tarnwhelm
+{
+/** The packed loops' lanes first to first + size - 1 in one register of Lanes (Float4 or
+    wider), with their constants and the curves that shape any of them, taken once per block.
+    Every lane does exactly the arithmetic of its band's own loop. */
+template <typename Lanes>
+struct PackedFeedbackLanes
+{
+    static constexpr int size = (int) (sizeof (Lanes) / sizeof (float));
+    using Mask = LaneMask<Lanes>;
+
+    struct Curve
+    {
+        SteadyCurve curve;
+        Mask lanes {};
+    };
+
+    PackedFeedbackLanes() = default;
+
+    PackedFeedbackLanes (const PackedFeedbackLoops& loops, int first) noexcept
+        : feedbackAmount (lanesOf (loops.feedbackAmount, first)),
+          amount (lanesOf (loops.amount, first)),
+          compensation (lanesOf (loops.compensation, first)),
+          inputFedBack (maskOf (loops.inputFedBack, first)),
+          blockerR (lanesOf (loops.blockerR, first)),
+          gain (lanesOf (loops.gain, first))
+    {
+        for (int k = 0; k < loops.numCurves; ++k)
+        {
+            const auto& curve = loops.curves[(size_t) k];
+            const auto lanes = maskOf (curve.lanes, first);
+            const auto usedHere = std::any_of (curve.lanes.begin() + first, curve.lanes.begin() + first + size, [] (bool used) { return used; });
+
+            if (usedHere)
+                curves[(size_t) numCurves++] = { curve.curve, lanes };
+
+            passing &= ~lanes;
+        }
+    }
+
+    static Lanes lanesOf (const PackedFeedbackLoops::LaneValues& values, int first) noexcept
+    {
+        Lanes v;
+        std::memcpy (&v, values.data() + first, sizeof (v));
+        return v;
+    }
+
+    static Mask maskOf (const PackedFeedbackLoops::LaneFlags& flags, int first) noexcept
+    {
+        Mask mask {};
+
+        for (int k = 0; k < size; ++k)
+            mask[k] = flags[(size_t) (first + k)] ? -1 : 0;
+
+        return mask;
+    }
+
+    /** One sample of every lane: returns the shaped sample and leaves in memory what the next
+        one feeds back. A lane of no curve (passing) keeps w, blended by its amount like the
+        band would be. atFullStrength: every curve's amount is one; fedBack: which lanes feed back
+        their curve's input. */
+    template <bool atFullStrength, PackedFeedbackLoops::FedBackInput fedBack>
+    [[gnu::always_inline]] Lanes step (Lanes x, Lanes& memory, float limit) const noexcept
+    {
+        const auto w = x + feedbackAmount * memory;
+
+        // The curves' lanes do not overlap, so their values join by OR; the first curve, whose
+        // chain is the longest, joins last, one step after its result.
+        const auto shapedBy = [w] (const Curve& curve)
+        {
+            return curve.curve.visit ([w, &curve] (const auto& shaper) { return (Mask) shaper.shape (w) & curve.lanes; });
+        };
+
+        const auto first = numCurves > 0 ? shapedBy (curves[0]) : Mask {};
+        auto others = (Mask) w & passing;
+
+        for (int k = 1; k < numCurves; ++k)
+            others |= shapedBy (curves[(size_t) k]);
+
+        const auto shaped = (Lanes) (first | others);
+
+        // At full strength the factor is left out as the band's own loop does: exact for an
+        // amount of one, and for a lane passing through too, where shaped - w is +0 or NaN.
+        const auto y = atFullStrength ? w + (shaped - w) : w + amount * (shaped - w);
+        memory = clamp4 (fedBackLanes<fedBack> (w, y), limit);
+        return y;
+    }
+
+    // A choice between w and y would wait for both: when all lanes take the same one, the
+    // memory of a loop that feeds back its input waits for w alone.
+    template <PackedFeedbackLoops::FedBackInput fedBack>
+    [[gnu::always_inline]] Lanes fedBackLanes (Lanes w, Lanes y) const noexcept
+    {
+        using FedBackInput = PackedFeedbackLoops::FedBackInput;
+
+        if constexpr (fedBack == FedBackInput::all)
+            return w;
+        else if constexpr (fedBack == FedBackInput::none)
+            return y / compensation;
+        else
+            return inputFedBack ? w : y / compensation;
+    }
+
+    /** The DC blocker, gain, ±limit and peak of the bands after their loop. */
+    [[gnu::always_inline]] Lanes finish (Lanes y, Lanes& x1, Lanes& y1, Lanes& peak, float limit) const noexcept
+    {
+        const auto blocked = blockerR * y1 + (y - x1);
+        x1 = y;
+        y1 = blocked;
+        const auto out = clamp4 (blocked * gain, limit);
+        peak = max4 (peak, abs4 (out));
+        return out;
+    }
+
+    Lanes feedbackAmount {}, amount {}, compensation {};
+    Mask inputFedBack {};
+    Mask passing = ~Mask {};
+    Lanes blockerR {}, gain {};
+    std::array<Curve, PackedFeedbackLoops::maxCurves> curves;
+    int numCurves = 0;
+};
+
+/** Runs and finishes the packed loops from start to end in numRegisters registers, four
+    samples at a time. Register r holds streams 4 r onwards (stream 2b + c is channel c of
+    band b); a wider register holds four streams per half of four lanes. Rows gives, for the
+    caller's instruction set: load and store of one row (four samples of the streams a
+    register holds, fewer at the end, a missing stream loaded as zeros and never stored), and
+    transpose, which turns four rows into four samples within each half. */
+template <typename Lanes, typename Rows, int numRegisters>
+void runPackedFeedbackRegisters (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+{
+    using Stepper = PackedFeedbackLanes<Lanes>;
+    std::array<float*, PackedFeedbackLoops::numLanes> streams {};
+
+    for (int b = 0; b < loops.numBands; ++b)
+        for (int c = 0; c < numChannels; ++c)
+            streams[(size_t) (2 * b + c)] = loops.channels[(size_t) b][c];
+
+    // Local copies, so that no store to a sample can alias the constants or the state.
+    struct State
+    {
+        Lanes memory, blockerX1, blockerY1, peak;
+    };
+
+    std::array<Stepper, (size_t) numRegisters> steppers;
+    std::array<State, (size_t) numRegisters> states;
+
+    for (int r = 0; r < numRegisters; ++r)
+    {
+        const auto first = r * Stepper::size;
+        steppers[(size_t) r] = Stepper (loops, first);
+        states[(size_t) r] = { Stepper::lanesOf (loops.memory, first), Stepper::lanesOf (loops.blockerX1, first),
+                               Stepper::lanesOf (loops.blockerY1, first), Stepper::lanesOf (loops.peak, first) };
+    }
+
+    // The registers' steps alternate sample by sample, so that their latencies overlap.
+    const auto runChunk = [&] (auto atFullStrength, auto fedBack, int at, int count) [[gnu::always_inline]]
+    {
+        std::array<std::array<Lanes, 4>, (size_t) numRegisters> rows;
+
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            for (int k = 0; k < 4; ++k)
+                rows[(size_t) r][(size_t) k] = Rows::load (streams, 4 * r + k, at, count);
+
+            Rows::transpose (rows[(size_t) r]);
+        }
+
+        for (int s = 0; s < count; ++s)
+        {
+            for (int r = 0; r < numRegisters; ++r)
+            {
+                const auto& stepper = steppers[(size_t) r];
+                auto& state = states[(size_t) r];
+                auto& sample = rows[(size_t) r][(size_t) s];
+                const auto y = stepper.template step<atFullStrength, fedBack> (sample, state.memory, limit);
+                sample = stepper.finish (y, state.blockerX1, state.blockerY1, state.peak, limit);
+            }
+        }
+
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            Rows::transpose (rows[(size_t) r]);
+
+            for (int k = 0; k < 4; ++k)
+                Rows::store (rows[(size_t) r][(size_t) k], streams, 4 * r + k, at, count);
+        }
+    };
+
+    const auto runChunks = [&runChunk, start, end] (auto atFullStrength, auto fedBack)
+    {
+        auto i = start;
+
+        for (; i + 4 <= end; i += 4)
+            runChunk (atFullStrength, fedBack, i, 4);
+
+        if (i < end)
+            runChunk (atFullStrength, fedBack, i, end - i);
+    };
+
+    const auto runWithFedBackInput = [&runChunks, &loops] (auto atFullStrength)
+    {
+        using FedBackInput = PackedFeedbackLoops::FedBackInput;
+
+        switch (loops.fedBackInput())
+        {
+            case FedBackInput::all:  runChunks (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::all> {}); break;
+            case FedBackInput::none: runChunks (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::none> {}); break;
+            case FedBackInput::some: runChunks (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::some> {}); break;
+        }
+    };
+
+    if (loops.curvesAtFullStrength)
+        runWithFedBackInput (std::true_type {});
+    else
+        runWithFedBackInput (std::false_type {});
+
+    for (int r = 0; r < numRegisters; ++r)
+    {
+        const auto first = (size_t) (r * Stepper::size);
+        const auto& state = states[(size_t) r];
+        std::memcpy (loops.memory.data() + first, &state.memory, sizeof (Lanes));
+        std::memcpy (loops.blockerX1.data() + first, &state.blockerX1, sizeof (Lanes));
+        std::memcpy (loops.blockerY1.data() + first, &state.blockerY1, sizeof (Lanes));
+        std::memcpy (loops.peak.data() + first, &state.peak, sizeof (Lanes));
+    }
+}
+
+/** The packed loops in as many registers as their bands take. */
+template <typename Lanes, typename Rows>
+void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+{
+    constexpr int lanesPerRegister = PackedFeedbackLanes<Lanes>::size;
+    constexpr int numRegisters = PackedFeedbackLoops::numLanes / lanesPerRegister;
+
+    if (numRegisters > 1 && 2 * loops.numBands <= lanesPerRegister)
+        runPackedFeedbackRegisters<Lanes, Rows, 1> (loops, numChannels, limit, start, end);
+    else
+        runPackedFeedbackRegisters<Lanes, Rows, numRegisters> (loops, numChannels, limit, start, end);
+}
+}

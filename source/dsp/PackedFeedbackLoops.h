@@ -1,0 +1,73 @@
+#pragma once
+
+#include "dsp/BandLayout.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/SaturationCurves.h"
+
+#include <array>
+
+namespace Tarnwhelm
+{
+/** The steady one-sample feedback loops of up to four bands, both channels of each, side by
+    side: lane 2b + c is channel c of band b. The packed kernels step all of them at once, one
+    sample at a time, and finish each sample in the same step: DC blocking, gain, ±limit and
+    peak, whose short chain overlaps the loop's long one. Lanes without a band (a missing band,
+    the second channel of mono) compute on zeros and are never stored. */
+struct PackedFeedbackLoops
+{
+    static constexpr int numLanes = 2 * BandLayout::numBands;
+    static constexpr int maxCurves = BandLayout::numBands;
+
+    using LaneValues = std::array<float, numLanes>;
+    using LaneFlags = std::array<bool, numLanes>;
+
+    /** One curve object shared by every band with the same type at the same drive. */
+    struct Curve
+    {
+        SteadyCurve curve;
+        float drive = 0.0f;
+        LaneFlags lanes {};
+    };
+
+    /** Adds the next band's loop, its curve at the given drive; memory is what its channels
+        feed back next, blocker and gain its finish. */
+    void addBand (const SteadyCurve& curve, float drive, float feedbackAmountOfBand, float* const* channelsOfBand,
+                  std::array<float, 2> memoryOfBand, const DcBlocker& blocker, float gainOfBand) noexcept;
+
+    /** Which bands' loops feed back their curve's input rather than its output. */
+    enum class FedBackInput
+    {
+        none,
+        some,
+        all
+    };
+
+    FedBackInput fedBackInput() const noexcept
+    {
+        return numFeedingBackInput == 0 ? FedBackInput::none : (numFeedingBackInput == numBands ? FedBackInput::all : FedBackInput::some);
+    }
+
+    /** Band b's values of lanes such as memory, per channel. */
+    static std::array<float, 2> ofBand (const LaneValues& values, int b) noexcept  { return { values[(size_t) (2 * b)], values[(size_t) (2 * b + 1)] }; }
+
+    LaneValues feedbackAmount {}, amount {}, memory {};
+    LaneValues blockerR {}, blockerX1 {}, blockerY1 {}, gain {}, peak {};
+    LaneValues compensation { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    LaneFlags inputFedBack {};
+    std::array<Curve, maxCurves> curves;
+    int numCurves = 0;
+    /** Every band's curve is fully faded in (amount one) or absent. */
+    bool curvesAtFullStrength = true;
+    std::array<float* const*, BandLayout::numBands> channels {};
+    int numBands = 0;
+    int numFeedingBackInput = 0;
+};
+
+/** Runs and finishes the loops over samples start to end - 1 of numChannels (1 or 2)
+    channels, memory and output clamped to ±limit, two four-lane registers per sample; raises
+    each lane's peak to its samples'. */
+void runPackedFeedbackLoops (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept;
+
+/** The same with one eight-lane register per sample; defined in a file built with AVX2. */
+void runPackedFeedbackLoopsAvx2 (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept;
+}

@@ -1,0 +1,71 @@
+#include "dsp/PackedFeedbackLanes.h"
+#include "dsp/PackedFeedbackLoops.h"
+
+#include <cstring>
+
+namespace Tarnwhelm
+{
+// Everything here has internal linkage or works on eight lanes, so that no function built for
+// AVX2 can stand in for one the SSE2 path calls.
+namespace
+{
+    using Float8 = float __attribute__ ((vector_size (32)));
+
+    /** Stream s in the low half of a row, stream s + 4 in the high half, four samples each. */
+    struct Avx2Rows
+    {
+        using Streams = std::array<float*, PackedFeedbackLoops::numLanes>;
+
+        static Float4 loadHalf (const float* samples, int count) noexcept
+        {
+            Float4 half {};
+
+            if (samples != nullptr)
+                std::memcpy (&half, samples, sizeof (float) * (size_t) count);
+
+            return half;
+        }
+
+        static void storeHalf (Float4 half, float* samples, int count) noexcept
+        {
+            if (samples != nullptr)
+                std::memcpy (samples, &half, sizeof (float) * (size_t) count);
+        }
+
+        static Float8 load (const Streams& streams, int stream, int at, int count) noexcept
+        {
+            const auto offset = [at] (float* samples) { return samples != nullptr ? samples + at : nullptr; };
+            const auto low = loadHalf (offset (streams[(size_t) stream]), count);
+            const auto high = loadHalf (offset (streams[(size_t) stream + 4]), count);
+            return __builtin_shufflevector (low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+        }
+
+        static void store (Float8 row, const Streams& streams, int stream, int at, int count) noexcept
+        {
+            const auto offset = [at] (float* samples) { return samples != nullptr ? samples + at : nullptr; };
+            storeHalf (__builtin_shufflevector (row, row, 0, 1, 2, 3), offset (streams[(size_t) stream]), count);
+            storeHalf (__builtin_shufflevector (row, row, 4, 5, 6, 7), offset (streams[(size_t) stream + 4]), count);
+        }
+
+        /** Rows become columns within each half. */
+        static void transpose (std::array<Float8, 4>& rows) noexcept
+        {
+            const auto lowOfAB = __builtin_shufflevector (rows[0], rows[1], 0, 8, 1, 9, 4, 12, 5, 13);
+            const auto highOfAB = __builtin_shufflevector (rows[0], rows[1], 2, 10, 3, 11, 6, 14, 7, 15);
+            const auto lowOfCD = __builtin_shufflevector (rows[2], rows[3], 0, 8, 1, 9, 4, 12, 5, 13);
+            const auto highOfCD = __builtin_shufflevector (rows[2], rows[3], 2, 10, 3, 11, 6, 14, 7, 15);
+            rows[0] = __builtin_shufflevector (lowOfAB, lowOfCD, 0, 1, 8, 9, 4, 5, 12, 13);
+            rows[1] = __builtin_shufflevector (lowOfAB, lowOfCD, 2, 3, 10, 11, 6, 7, 14, 15);
+            rows[2] = __builtin_shufflevector (highOfAB, highOfCD, 0, 1, 8, 9, 4, 5, 12, 13);
+            rows[3] = __builtin_shufflevector (highOfAB, highOfCD, 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+    };
+}
+
+// Flattened: the curves' dispatch is then a jump inside the loop rather than a call per curve
+// and sample, which would spill the registers around it.
+[[gnu::flatten]] void runPackedFeedbackLoopsAvx2 (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+{
+    runPackedFeedbackChunks<Float8, Avx2Rows> (loops, numChannels, limit, start, end);
+}
+}
