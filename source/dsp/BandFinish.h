@@ -43,8 +43,11 @@ struct BandFinishLanes
         const auto y = R * y1 + (x - x1);
         x1 = x;
         y1 = y;
-        const auto out = clamp4 (y * gain, limit);
-        peak = max4 (peak, abs4 (out));
+        // clamp4 and abs4 in the form of one min and one max each: the same values, NaN and
+        // -0 included, without the blends the vector selects of those take.
+        const auto upper = broadcastTo<Lanes> (limit);
+        const auto out = max4 (min4 (y * gain, upper), -upper);
+        peak = max4 (peak, max4 (out, -out));
         return out;
     }
 };
