@@ -4,7 +4,7 @@ namespace Tarnwhelm
 {
 namespace
 {
-    BandFinishLanes<Float4> lanesOfChannel (const BandFinish& finish, size_t channel) noexcept
+    BandFinish::Registers<Float4> registersOfChannel (const BandFinish& finish, size_t channel) noexcept
     {
         return { loadFloat4 (finish.R.data()), loadFloat4 (finish.gain.data()), loadFloat4 (finish.x1[channel].data()),
                  loadFloat4 (finish.y1[channel].data()), loadFloat4 (finish.peak[channel].data()), finish.limit };
@@ -15,10 +15,10 @@ namespace
     void runChannels (BandFinish& finish, int start, int numSamples) noexcept
     {
         const auto channels = finish.channels;
-        std::array<BandFinishLanes<Float4>, (size_t) numChannels> lanes;
+        std::array<BandFinish::Registers<Float4>, (size_t) numChannels> registers;
 
         for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
-            lanes[channel] = lanesOfChannel (finish, channel);
+            registers[channel] = registersOfChannel (finish, channel);
 
         // Four samples of the four bands at a time, turned so that a register holds one sample of each.
         auto i = start;
@@ -35,7 +35,7 @@ namespace
                 transpose4 (block[0], block[1], block[2], block[3]);
 
                 for (auto& sample : block)
-                    sample = lanes[channel] (sample);
+                    sample = registers[channel] (sample);
 
                 transpose4 (block[0], block[1], block[2], block[3]);
 
@@ -48,8 +48,8 @@ namespace
         {
             for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
             {
-                const auto out = lanes[channel] (Float4 { channels[0][channel][i], channels[1][channel][i], channels[2][channel][i],
-                                                          channels[3][channel][i] });
+                const auto out = registers[channel] (Float4 { channels[0][channel][i], channels[1][channel][i], channels[2][channel][i],
+                                                              channels[3][channel][i] });
 
                 for (size_t b = 4; b-- > 0;)
                     channels[b][channel][i] = out[b];
@@ -58,9 +58,9 @@ namespace
 
         for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
         {
-            storeFloat4 (lanes[channel].x1, finish.x1[channel].data());
-            storeFloat4 (lanes[channel].y1, finish.y1[channel].data());
-            storeFloat4 (lanes[channel].peak, finish.peak[channel].data());
+            storeFloat4 (registers[channel].x1, finish.x1[channel].data());
+            storeFloat4 (registers[channel].y1, finish.y1[channel].data());
+            storeFloat4 (registers[channel].peak, finish.peak[channel].data());
         }
     }
 }

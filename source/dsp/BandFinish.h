@@ -24,31 +24,31 @@ struct BandFinish
 
     /** Runs samples start to numSamples in place, the SSE2 form. */
     void run (int numChannels, int start, int numSamples) noexcept;
+
+    /** The state in registers, and one sample of every lane: y = R y1 + (x - x1), then gain and
+        clamp. Vector is Float4 or a wider vector; every lane does what a plain float would. */
+    template <typename Vector>
+    struct Registers
+    {
+        Vector R, gain, x1, y1, peak;
+        float limit;
+
+        [[gnu::always_inline]] Vector operator() (Vector x) noexcept
+        {
+            const auto y = R * y1 + (x - x1);
+            x1 = x;
+            y1 = y;
+            // clamp4 and abs4 in the form of one min and one max each: the same values, NaN and
+            // -0 included, without the blends the vector selects of those take.
+            const auto upper = broadcastTo<Vector> (limit);
+            const auto out = max4 (min4 (y * gain, upper), -upper);
+            peak = max4 (peak, max4 (out, -out));
+            return out;
+        }
+    };
 };
 
 /** Runs the finish of two channels with one register for both channels of the four bands.
-    Defined in the one file built with AVX2; every lane gets run's samples exactly. */
+    Defined in a file built with AVX2; every lane gets run's samples exactly. */
 void runStereoBandFinishAvx2 (BandFinish& finish, int start, int numSamples) noexcept;
-
-/** One sample of each lane: y = R y1 + (x - x1), then gain and clamp. Lanes is Float4 or a wider
-    vector; every lane does what a plain float would. */
-template <typename Lanes>
-struct BandFinishLanes
-{
-    Lanes R, gain, x1, y1, peak;
-    float limit;
-
-    [[gnu::always_inline]] Lanes operator() (Lanes x) noexcept
-    {
-        const auto y = R * y1 + (x - x1);
-        x1 = x;
-        y1 = y;
-        // clamp4 and abs4 in the form of one min and one max each: the same values, NaN and
-        // -0 included, without the blends the vector selects of those take.
-        const auto upper = broadcastTo<Lanes> (limit);
-        const auto out = max4 (min4 (y * gain, upper), -upper);
-        peak = max4 (peak, max4 (out, -out));
-        return out;
-    }
-};
 }

@@ -64,8 +64,8 @@ namespace
 void runStereoBandFinishAvx2 (BandFinish& finish, int start, int numSamples) noexcept
 {
     const auto channels = finish.channels;
-    BandFinishLanes<Float8> lanes { inBothChannels (finish.R), inBothChannels (finish.gain), bothChannels (finish.x1),
-                                    bothChannels (finish.y1), bothChannels (finish.peak), finish.limit };
+    BandFinish::Registers<Float8> registers { inBothChannels (finish.R), inBothChannels (finish.gain), bothChannels (finish.x1),
+                                              bothChannels (finish.y1), bothChannels (finish.peak), finish.limit };
 
     // Four samples at a time, turned so that a register holds one sample of every band and channel.
     auto i = start;
@@ -80,7 +80,7 @@ void runStereoBandFinishAvx2 (BandFinish& finish, int start, int numSamples) noe
         transposeHalves (block[0], block[1], block[2], block[3]);
 
         for (auto& sample : block)
-            sample = lanes (sample);
+            sample = registers (sample);
 
         transposeHalves (block[0], block[1], block[2], block[3]);
 
@@ -90,16 +90,16 @@ void runStereoBandFinishAvx2 (BandFinish& finish, int start, int numSamples) noe
 
     for (; i < numSamples; ++i)
     {
-        const auto out = lanes (Float8 { channels[0][0][i], channels[1][0][i], channels[2][0][i], channels[3][0][i],
-                                         channels[0][1][i], channels[1][1][i], channels[2][1][i], channels[3][1][i] });
+        const auto out = registers (Float8 { channels[0][0][i], channels[1][0][i], channels[2][0][i], channels[3][0][i],
+                                             channels[0][1][i], channels[1][1][i], channels[2][1][i], channels[3][1][i] });
 
         for (size_t channel = 0; channel < 2; ++channel)
             for (size_t b = 4; b-- > 0;)
                 channels[b][channel][i] = out[4 * channel + b];
     }
 
-    storeBothChannels (lanes.x1, finish.x1);
-    storeBothChannels (lanes.y1, finish.y1);
-    storeBothChannels (lanes.peak, finish.peak);
+    storeBothChannels (registers.x1, finish.x1);
+    storeBothChannels (registers.y1, finish.y1);
+    storeBothChannels (registers.peak, finish.peak);
 }
 }
