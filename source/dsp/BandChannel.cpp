@@ -1,5 +1,6 @@
 #include "dsp/BandChannel.h"
 
+#include "dsp/BandFinish.h"
 #include "dsp/FeedbackFrames.h"
 #include "dsp/Float4.h"
 #include "dsp/LevelMath.h"
@@ -441,91 +442,40 @@ template <int numChannels>
 void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* const* channels, float* peaks,
                                 int numBandChannels, int start, int numSamples) noexcept
 {
-    std::array<std::array<float*, (size_t) numChannels>, maxBandChannels> lanes {};
-    std::array<BandChannel*, maxBandChannels> lanesBand {};
+    BandFinish finish;
+    finish.limit = limit;
 
-    // Missing lanes repeat band 0; they are stored before it, so that its own result stays.
-    for (size_t b = 0; b < (size_t) maxBandChannels; ++b)
+    for (size_t b = 0; b < (size_t) BandFinish::numLanes; ++b)
     {
         const auto source = b < (size_t) numBandChannels ? b : 0;
-        lanesBand[b] = bandChannels[source];
+        const auto& band = *bandChannels[source];
+        finish.R[b] = band.bandDcBlocker.R;
+        finish.gain[b] = band.bandGainSmoother.getTargetValue();
 
-        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
-            lanes[b][channel] = channels[source][channel];
-    }
-
-    const auto gather = [&lanesBand] (auto&& valueOf)
-    {
-        return Float4 { valueOf (*lanesBand[0]), valueOf (*lanesBand[1]), valueOf (*lanesBand[2]), valueOf (*lanesBand[3]) };
-    };
-
-    const auto R = gather ([] (const BandChannel& band) { return band.bandDcBlocker.R; });
-    const auto gain = gather ([] (const BandChannel& band) { return band.bandGainSmoother.getTargetValue(); });
-    std::array<Float4, (size_t) numChannels> x1, y1;
-    Float4 peak {};
-
-    for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
-    {
-        x1[channel] = gather ([channel] (const BandChannel& band) { return band.bandDcBlocker.x1[channel]; });
-        y1[channel] = gather ([channel] (const BandChannel& band) { return band.bandDcBlocker.y1[channel]; });
-    }
-
-    const auto finishSample = [&] (size_t channel, Float4 x)
-    {
-        const auto y = R * y1[channel] + (x - x1[channel]);
-        x1[channel] = x;
-        y1[channel] = y;
-        const auto out = clamp4 (y * gain, limit);
-        peak = max4 (peak, abs4 (out));
-        return out;
-    };
-
-    // Four samples of the four bands at a time, turned so that a register holds one sample of each.
-    auto i = start;
-
-    for (; i + 4 <= numSamples; i += 4)
-    {
         for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
         {
-            std::array<Float4, 4> block;
-
-            for (size_t b = 0; b < 4; ++b)
-                block[b] = loadFloat4 (lanes[b][channel] + i);
-
-            transpose4 (block[0], block[1], block[2], block[3]);
-
-            for (auto& sample : block)
-                sample = finishSample (channel, sample);
-
-            transpose4 (block[0], block[1], block[2], block[3]);
-
-            for (size_t b = 4; b-- > 0;)
-                storeFloat4 (block[b], lanes[b][channel] + i);
+            finish.channels[b][channel] = channels[source][channel];
+            finish.x1[channel][b] = band.bandDcBlocker.x1[channel];
+            finish.y1[channel][b] = band.bandDcBlocker.y1[channel];
         }
     }
 
-    for (; i < numSamples; ++i)
-    {
-        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
-        {
-            const auto out = finishSample (channel, Float4 { lanes[0][channel][i], lanes[1][channel][i], lanes[2][channel][i], lanes[3][channel][i] });
+    if (numChannels == 2 && bandChannels[0]->instructionSet == InstructionSet::avx2)
+        runStereoBandFinishAvx2 (finish, start, numSamples);
+    else
+        finish.run (numChannels, start, numSamples);
 
-            for (size_t b = 4; b-- > 0;)
-                lanes[b][channel][i] = out[b];
-        }
-    }
-
-    for (int b = 0; b < numBandChannels; ++b)
+    for (size_t b = 0; b < (size_t) numBandChannels; ++b)
     {
         auto& blocker = bandChannels[b]->bandDcBlocker;
 
         for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
         {
-            blocker.x1[channel] = x1[channel][b];
-            blocker.y1[channel] = y1[channel][b];
+            blocker.x1[channel] = finish.x1[channel][b];
+            blocker.y1[channel] = finish.y1[channel][b];
         }
 
-        peaks[b] = std::max (peaks[b], peak[b]);
+        peaks[b] = std::max ({ peaks[b], finish.peak[0][b], finish.peak[1][b] });
     }
 }
 

@@ -28,8 +28,8 @@ public:
     void prepare (double sampleRate, int feedbackDelay = 1) noexcept;
     void reset() noexcept;
 
-    /** The vector instructions the feedback loops use at the host rate and at 4x and 8x
-        oversampling; SSE2 where this machine lacks the set. Both give the same samples. */
+    /** The vector instructions the feedback loops (at the host rate, 4x and 8x) and the steady
+        bands' finish use; SSE2 where this machine lacks the set. Both give the same samples. */
     void setInstructionSet (InstructionSet set) noexcept;
 
     /** Takes the block's values and processes the samples while any of them glides; returns how

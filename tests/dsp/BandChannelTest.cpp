@@ -23,17 +23,33 @@ namespace
         return band;
     }
 
-    /** One block through a band as the engine runs it: the gliding part, then the steady rest.
-        Returns the block's peak. */
+    /** One block through bands steady side by side, as the engine runs them: the gliding part
+        of each, then the steady rest of all together (their values glide alike). Returns the
+        block's peak of each. */
+    std::vector<float> processBands (const std::vector<BandChannel*>& bands, const std::vector<BandParameters>& parameters,
+                                     const std::vector<juce::AudioBuffer<float>*>& buffers, int numChannels, int numSamples)
+    {
+        std::vector<float> peaks (bands.size());
+        std::vector<float* const*> channels;
+        std::vector<int> types;
+        int rampedSamples = 0;
+
+        for (size_t k = 0; k < bands.size(); ++k)
+        {
+            channels.push_back (buffers[k]->getArrayOfWritePointers());
+            types.push_back (parameters[k].type);
+            rampedSamples = bands[k]->processRamp (parameters[k], channels[k], numChannels, numSamples, peaks[k]);
+        }
+
+        BandChannel::processSteady (bands.data(), types.data(), channels.data(), peaks.data(), (int) bands.size(), numChannels,
+                                    rampedSamples, numSamples);
+        return peaks;
+    }
+
     float processBand (BandChannel& band, const BandParameters& parameters, juce::AudioBuffer<float>& buffer, int numChannels,
                        int numSamples)
     {
-        float peak = 0.0f;
-        auto* const* channels = buffer.getArrayOfWritePointers();
-        const auto rampedSamples = band.processRamp (parameters, channels, numChannels, numSamples, peak);
-        auto* bands = &band;
-        BandChannel::processSteady (&bands, &parameters.type, &channels, &peak, 1, numChannels, rampedSamples, numSamples);
-        return peak;
+        return processBands ({ &band }, { parameters }, { &buffer }, numChannels, numSamples)[0];
     }
 }
 
@@ -97,26 +113,35 @@ namespace
         bool started = false;
     };
 
-    // Loop length, curve type, channels, instruction set.
-    class SteadyAndGlidingBlocks : public testing::TestWithParam<std::tuple<int, int, int, InstructionSet>> {};
+    // Loop length, curve type of the first band, channels, instruction set, bands side by side.
+    class SteadyAndGlidingBlocks : public testing::TestWithParam<std::tuple<int, int, int, InstructionSet, int>> {};
 }
 
 // Blocks of uneven lengths, with values that glide in the middle, so that every loop length
 // runs whole steps, leftovers and the hand-over between gliding and steady samples. The last
-// blocks glide to a drive where the curve is only partly faded in. Every instruction set gives
-// the plain band's samples.
+// blocks glide to a drive where the curve is only partly faded in. The bands run side by side
+// with curves and inputs of their own; with every instruction set each gives its plain band's
+// samples.
 TEST_P (SteadyAndGlidingBlocks, MatchThePlainBandExactly)
 {
-    const auto [loopLength, type, numChannels, instructionSet] = GetParam();
+    const auto [loopLength, type, numChannels, instructionSet, numBands] = GetParam();
 
     if (! isSupported (instructionSet))
         GTEST_SKIP() << "this machine lacks the instruction set";
 
     const auto rate = 4800.0 * loopLength;
-    BandChannel band;
-    band.prepare (rate, loopLength);
-    band.setInstructionSet (instructionSet);
-    PlainBand plain (rate, loopLength);
+    std::vector<BandChannel> bands ((size_t) numBands);
+    std::vector<BandChannel*> bandPointers;
+    std::vector<PlainBand> plainBands;
+
+    for (auto& band : bands)
+    {
+        band.prepare (rate, loopLength);
+        band.setInstructionSet (instructionSet);
+        bandPointers.push_back (&band);
+        plainBands.emplace_back (rate, loopLength);
+    }
+
     const int lengths[] { 37, 64, 5, 128, 1, 99, 70, 3, 400, 130 };
     juce::int64 position = 0;
 
@@ -124,25 +149,39 @@ TEST_P (SteadyAndGlidingBlocks, MatchThePlainBandExactly)
     {
         const auto later = b >= 3;
         const auto drive = b >= 8 ? 0.004f : (later ? 0.9f : 0.45f);
-        const BandParameters parameters { drive, type, later ? -6.0f : 3.0f, later ? 1.0f : 0.6f, false, false };
-        auto block = Testing::makeSine (numChannels, lengths[b], 0.013 * rate, rate, 1.2f, position);
-        auto expected = block;
+        std::vector<BandParameters> parameters;
+        std::vector<juce::AudioBuffer<float>> blocks;
+
+        for (int k = 0; k < numBands; ++k)
+        {
+            parameters.push_back ({ drive, (type + k) % SaturationCurveTable::size, later ? -6.0f : 3.0f, later ? 1.0f : 0.6f, false, false });
+            blocks.push_back (Testing::makeSine (numChannels, lengths[b], 0.013 * (k + 1) * rate, rate, 1.2f, position));
+        }
+
+        auto expected = blocks;
+        std::vector<juce::AudioBuffer<float>*> blockPointers;
+
+        for (auto& block : blocks)
+            blockPointers.push_back (&block);
+
         position += lengths[b];
+        const auto peaks = processBands (bandPointers, parameters, blockPointers, numChannels, lengths[b]);
 
-        const auto peak = processBand (band, parameters, block, numChannels, lengths[b]);
-        const auto expectedPeak = plain.process (parameters, expected, numChannels);
+        for (size_t k = 0; k < (size_t) numBands; ++k)
+        {
+            EXPECT_EQ (peaks[k], plainBands[k].process (parameters[k], expected[k], numChannels)) << "block " << b << " band " << k;
 
-        EXPECT_EQ (peak, expectedPeak) << "block " << b;
-
-        for (int c = 0; c < numChannels; ++c)
-            for (int i = 0; i < lengths[b]; ++i)
-                ASSERT_EQ (block.getSample (c, i), expected.getSample (c, i)) << "block " << b << " channel " << c << " sample " << i;
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < lengths[b]; ++i)
+                    ASSERT_EQ (blocks[k].getSample (c, i), expected[k].getSample (c, i))
+                        << "block " << b << " band " << k << " channel " << c << " sample " << i;
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (BandChannel, SteadyAndGlidingBlocks,
-                          testing::Combine (testing::Values (1, 2, 3, 4, 8), testing::Range (0, 6), testing::Values (1, 2),
-                                           testing::Values (InstructionSet::sse2, InstructionSet::avx2)));
+                          testing::Combine (testing::Values (1, 2, 3, 4, 8), testing::Range (0, SaturationCurveTable::size), testing::Values (1, 2),
+                                           testing::Values (InstructionSet::sse2, InstructionSet::avx2), testing::Values (1, 3, 4)));
 
 TEST (BandChannel, FullDriveFuzzWithMaximumOutputIsLimitedToFour)
 {
