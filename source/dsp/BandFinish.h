@@ -7,6 +7,21 @@
 
 namespace Tarnwhelm
 {
+/** One sample of the bands' last stage in every lane: the DC blocker y = R y1 + (x - x1), then
+    the output gain, the ±limit clamp and the peak. Vector is Float4 or a wider vector; every
+    lane does what a plain float would. */
+template <typename Vector>
+[[gnu::always_inline]] inline Vector finishBandSample (Vector x, Vector R, Vector gain, float limit,
+                                                        Vector& x1, Vector& y1, Vector& peak) noexcept
+{
+    const auto y = R * y1 + (x - x1);
+    x1 = x;
+    y1 = y;
+    const auto out = clamp4 (y * gain, limit);
+    peak = max4 (peak, abs4 (out));
+    return out;
+}
+
 /** The last stage of up to four steady bands, side by side: DC blocker, output gain, the ±limit
     clamp and the peak. Lane b is band b; a missing band's lane repeats band 0, whose samples the
     kernels write after every other lane's, so that its own result stays. */
@@ -35,12 +50,7 @@ struct BandFinish
 
         [[gnu::always_inline]] Vector operator() (Vector x) noexcept
         {
-            const auto y = R * y1 + (x - x1);
-            x1 = x;
-            y1 = y;
-            const auto out = clamp4 (y * gain, limit);
-            peak = max4 (peak, abs4 (out));
-            return out;
+            return finishBandSample (x, R, gain, limit, x1, y1, peak);
         }
     };
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BandFinish.h"
 #include "dsp/Float4.h"
 #include "dsp/PackedFeedbackLoops.h"
 
@@ -114,12 +115,7 @@ struct PackedFeedbackLanes
     /** The DC blocker, gain, ±limit and peak of the bands after their loop. */
     [[gnu::always_inline]] Lanes finish (Lanes y, Lanes& x1, Lanes& y1, Lanes& peak, float limit) const noexcept
     {
-        const auto blocked = blockerR * y1 + (y - x1);
-        x1 = y;
-        y1 = blocked;
-        const auto out = clamp4 (blocked * gain, limit);
-        peak = max4 (peak, abs4 (out));
-        return out;
+        return finishBandSample (y, blockerR, gain, limit, x1, y1, peak);
     }
 
     Lanes feedbackAmount {}, amount {}, compensation {};
