@@ -100,6 +100,14 @@ void BandChannel::takeValues (const BandParameters& parameters) noexcept
     bandGainSmoother.setTargetValue (targetGain);
 }
 
+static_assert (BandChannel::steadySamplesReadAhead == PackedFeedbackLoops::samplesPerGroup);
+
+bool BandChannel::holdsStill (const BandParameters& parameters) noexcept
+{
+    takeValues (parameters);
+    return ! isRamping();
+}
+
 bool BandChannel::isQuiet (const BandParameters& parameters) noexcept
 {
     takeValues (parameters);
@@ -152,7 +160,7 @@ struct BandChannel::SteadyLoop
 // A band without feedback has no loop through its curve, so its samples are shaped one after
 // another; the loops of the others are interleaved.
 void BandChannel::processSteady (BandChannel* const* bandChannels, const int* types, float* const* const* channels, float* peaks,
-                                 int numBandChannels, int numChannels, int start, int numSamples) noexcept
+                                 int numBandChannels, int numChannels, int start, int numSamples, InterleavedStep alongside) noexcept
 {
     if (start >= numSamples)
         return;
@@ -164,7 +172,8 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
     std::array<float* const*, maxBandChannels> toFinishChannels;
     std::array<float, maxBandChannels> toFinishPeaks;
     std::array<float*, maxBandChannels> toFinishPeakOf;
-    int numLoops = 0, numToFinish = 0;
+    std::array<SteadyLoop, maxBandChannels> withoutFeedback;
+    int numLoops = 0, numToFinish = 0, numWithoutFeedback = 0;
 
     for (int b = 0; b < numBandChannels; ++b)
     {
@@ -175,7 +184,7 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
         if (feedbackAmount != 0.0f)
             loops[(size_t) numLoops++] = { curve, feedbackAmount, channels[b], &band, &peaks[b] };
         else
-            band.shapeWithoutFeedback (curve, channels[b], numChannels, start, numSamples);
+            withoutFeedback[(size_t) numWithoutFeedback++] = { curve, feedbackAmount, channels[b], &band, &peaks[b] };
 
         if (feedbackAmount == 0.0f || ! loopsFinish)
         {
@@ -188,9 +197,13 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
     }
 
     if (numChannels >= 2)
-        runFeedbackLoops<2> (loops.data(), numLoops, start, numSamples);
+        runFeedbackLoops<2> (loops.data(), numLoops, start, numSamples, alongside);
     else
-        runFeedbackLoops<1> (loops.data(), numLoops, start, numSamples);
+        runFeedbackLoops<1> (loops.data(), numLoops, start, numSamples, alongside);
+
+    for (int j = 0; j < numWithoutFeedback; ++j)
+        withoutFeedback[(size_t) j].band->shapeWithoutFeedback (withoutFeedback[(size_t) j].curve, withoutFeedback[(size_t) j].channels,
+                                                                numChannels, start, numSamples);
 
     if (numToFinish == 0)
         return;
@@ -277,14 +290,14 @@ template <int numChannels, int samplesPerFrame, int numFrames>
 // the bands steady together share one rate, so their loops have the same length. Loops of one
 // sample share registers instead: one lane per band and channel.
 template <int numChannels>
-void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept
+void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples, InterleavedStep alongside) noexcept
 {
     if (numLoops == 0)
         return;
 
     switch (loops[0].band->feedbackDelay)
     {
-        case 1:  runPackedFeedbackLoops (loops, numLoops, numChannels, start, numSamples); break;
+        case 1:  runPackedFeedbackLoops (loops, numLoops, numChannels, start, numSamples, alongside); break;
         case 2:  runFeedbackLoopsInSteps<numChannels, 2> (loops, numLoops, start, numSamples); break;
         case 4:  runFeedbackLoopsInSteps<numChannels, 4> (loops, numLoops, start, numSamples); break;
         case 8:  runFeedbackLoopsInSteps<numChannels, 8> (loops, numLoops, start, numSamples); break;
@@ -292,9 +305,11 @@ void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, 
     }
 }
 
-void BandChannel::runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops, int numChannels, int start, int numSamples) noexcept
+void BandChannel::runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops, int numChannels, int start, int numSamples,
+                                          InterleavedStep alongside) noexcept
 {
     PackedFeedbackLoops packed;
+    packed.alongside = alongside;
 
     for (int j = 0; j < numLoops; ++j)
     {

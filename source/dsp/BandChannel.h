@@ -5,6 +5,7 @@
 #include "dsp/DcBlocker.h"
 #include "dsp/Float4.h"
 #include "dsp/InstructionSet.h"
+#include "dsp/InterleavedStep.h"
 #include "dsp/SaturationCurves.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -23,6 +24,9 @@ public:
     static constexpr int maxBandChannels = BandLayout::numBands;
     static constexpr int maxFeedbackDelay = 8;
 
+    /** How many samples ahead of its loops processSteady reads at the host rate. */
+    static constexpr int steadySamplesReadAhead = 4;
+
     /** sampleRate is the rate the band runs at; feedbackDelay (1 to maxFeedbackDelay) is how
         many samples the feedback loop takes, so that it spans one host sample when oversampled. */
     void prepare (double sampleRate, int feedbackDelay = 1) noexcept;
@@ -38,9 +42,19 @@ public:
 
     /** The rest of a block, from sample start on, for up to maxBandChannels bands whose values hold still. Their
         feedback loops run interleaved sample by sample, so the loops' latencies overlap. Raises
-        each band's peak to that of its samples. */
+        each band's peak to that of its samples.
+
+        At the host rate, alongside runs once per sample of the loops, when there are any. The
+        loops read steadySamplesReadAhead samples at a time, each group only after alongside has
+        run once per sample of the group before it, and the bands without feedback are shaped
+        after the loops: so the stage before the bands can run alongside, one group ahead. */
     static void processSteady (BandChannel* const* bandChannels, const int* types, float* const* const* channels, float* peaks,
-                               int numBandChannels, int numChannels, int start, int numSamples) noexcept;
+                               int numBandChannels, int numChannels, int start, int numSamples,
+                               InterleavedStep alongside = {}) noexcept;
+
+    /** Takes the block's values like processRamp; true when none of them glides, so that
+        processRamp would process no sample. */
+    bool holdsStill (const BandParameters& parameters) noexcept;
 
     /** Takes the block's values like processRamp; true when nothing glides and every memory is
         zero, so that a silent block leaves the band silent and unchanged. */
@@ -81,9 +95,10 @@ private:
     float processSample (int channel, float x, const Frame& frame, Shape&& shape, Float4& memory) noexcept;
 
     template <int numChannels>
-    static void runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept;
+    static void runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples, InterleavedStep alongside) noexcept;
 
-    static void runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops, int numChannels, int start, int numSamples) noexcept;
+    static void runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops, int numChannels, int start, int numSamples,
+                                        InterleavedStep alongside) noexcept;
 
     template <int numChannels, int loopLength>
     static void runFeedbackLoopsInSteps (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/CrossoverFilters.h"
+#include "dsp/InterleavedStep.h"
 
 namespace Tarnwhelm::CrossoverKernel
 {
@@ -13,4 +14,23 @@ void splitSse2 (CrossoverFilters& filters, const float* left, const float* right
 /** The same for CPUs with AVX2: the four-lane stages take one instruction each. */
 void splitAvx2 (CrossoverFilters& filters, const float* left, const float* right,
                 float* const* bandLeft, float* const* bandRight, int numSamples) noexcept;
+
+/** A stage that runs while the split goes on. Once the first samplesAhead samples (all, if
+    fewer) are split, run is called with a step that splits the next sample each time it is
+    called (nothing once all are); what run leaves unsplit is split after it returns. */
+struct Alongside
+{
+    void (*run) (void* context, InterleavedStep splitNext) noexcept;
+    void* context;
+    int samplesAhead;
+};
+
+/** Splits like splitSse2 while alongside runs, and writes each sample's sum of the bands,
+    added from the lowest band up, to dryLeft and dryRight (null for mono). */
+void splitAlongsideSse2 (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft,
+                         float* const* bandRight, float* dryLeft, float* dryRight, int numSamples, const Alongside& alongside) noexcept;
+
+/** The same with AVX2. */
+void splitAlongsideAvx2 (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft,
+                         float* const* bandRight, float* dryLeft, float* dryRight, int numSamples, const Alongside& alongside) noexcept;
 }

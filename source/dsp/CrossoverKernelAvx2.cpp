@@ -8,4 +8,10 @@ void splitAvx2 (CrossoverFilters& filters, const float* left, const float* right
 {
     splitBlock (filters, left, right, bandLeft, bandRight, numSamples);
 }
+
+void splitAlongsideAvx2 (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft,
+                         float* const* bandRight, float* dryLeft, float* dryRight, int numSamples, const Alongside& alongside) noexcept
+{
+    splitBlockAlongside (filters, left, right, bandLeft, bandRight, dryLeft, dryRight, numSamples, alongside);
+}
 }

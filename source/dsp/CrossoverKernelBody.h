@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/CrossoverFilters.h"
+#include "dsp/CrossoverKernel.h"
 
 // The crossover's inner loop, compiled once by each kernel file for its own instruction set.
 // Everything here has internal linkage, so the linker can never swap one file's build for the
@@ -93,9 +94,9 @@ namespace
         static constexpr int lag = 4;
 
         SplitPipeline (const CrossoverFilters& filters, const float* leftIn, const float* rightIn,
-                       float* const* bandLeft, float* const* bandRight) noexcept
+                       float* const* bandLeft, float* const* bandRight, float* dryLeftOut = nullptr, float* dryRightOut = nullptr) noexcept
             : middle (filters.middle), allpasses (filters.allpasses), outer (filters.outer),
-              left (leftIn), right (rightIn),
+              left (leftIn), right (rightIn), dryLeft (dryLeftOut), dryRight (dryRightOut),
               left0 (bandLeft[0]), left1 (bandLeft[1]), left2 (bandLeft[2]), left3 (bandLeft[3]),
               right0 (stereo ? bandRight[0] : nullptr), right1 (stereo ? bandRight[1] : nullptr),
               right2 (stereo ? bandRight[2] : nullptr), right3 (stereo ? bandRight[3] : nullptr)
@@ -176,12 +177,19 @@ namespace
             left2[index] = lowBands[2];
             left3[index] = highBands[2];
 
+            // Negative zero adds nothing, not even to a negative zero: the first band is as if copied.
+            if (dryLeft != nullptr)
+                dryLeft[index] = (((-0.0f + lowBands[0]) + highBands[0]) + lowBands[2]) + highBands[2];
+
             if constexpr (stereo)
             {
                 right0[index] = lowBands[1];
                 right1[index] = highBands[1];
                 right2[index] = lowBands[3];
                 right3[index] = highBands[3];
+
+                if (dryRight != nullptr)
+                    dryRight[index] = (((-0.0f + lowBands[1]) + highBands[1]) + lowBands[3]) + highBands[3];
             }
         }
 
@@ -191,6 +199,8 @@ namespace
         DoubleQuad halves {}, shifted {}, outerLowOut {}, outerAllpass {};
         const float* const left;
         const float* const right;
+        float* const dryLeft;
+        float* const dryRight;
         float* const left0, * const left1, * const left2, * const left3;
         float* const right0, * const right1, * const right2, * const right3;
     };
@@ -214,6 +224,67 @@ namespace
             pipeline.template step<false> (k, numSamples);
 
         pipeline.storeState (filters);
+    }
+
+    /** Takes a pipeline one step at a time through a block, from input sample 0 to the last
+        band sample out. */
+    template <bool stereo>
+    struct PipelineStepper
+    {
+        static constexpr auto lag = SplitPipeline<stereo>::lag;
+
+        SplitPipeline<stereo>& pipeline;
+        const int numSamples;
+        int k = 0;
+
+        bool isDone() const noexcept  { return k >= numSamples + lag; }
+
+        void step() noexcept
+        {
+            if (k >= lag && k < numSamples)
+                pipeline.template step<true> (k, numSamples);
+            else
+                pipeline.template step<false> (k, numSamples);
+
+            ++k;
+        }
+
+        static void stepIfAnyLeft (void* context) noexcept
+        {
+            auto& stepper = *static_cast<PipelineStepper*> (context);
+
+            if (! stepper.isDone())
+                stepper.step();
+        }
+    };
+
+    template <bool stereo>
+    void splitChannelsAlongside (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft,
+                                 float* const* bandRight, float* dryLeft, float* dryRight, int numSamples,
+                                 const CrossoverKernel::Alongside& alongside) noexcept
+    {
+        SplitPipeline<stereo> pipeline (filters, left, right, bandLeft, bandRight, dryLeft, dryRight);
+        PipelineStepper<stereo> stepper { pipeline, numSamples };
+
+        while (! stepper.isDone() && stepper.k < alongside.samplesAhead + stepper.lag)
+            stepper.step();
+
+        alongside.run (alongside.context, { PipelineStepper<stereo>::stepIfAnyLeft, &stepper });
+
+        while (! stepper.isDone())
+            stepper.step();
+
+        pipeline.storeState (filters);
+    }
+
+    void splitBlockAlongside (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft,
+                              float* const* bandRight, float* dryLeft, float* dryRight, int numSamples,
+                              const CrossoverKernel::Alongside& alongside) noexcept
+    {
+        if (bandRight != nullptr)
+            splitChannelsAlongside<true> (filters, left, right, bandLeft, bandRight, dryLeft, dryRight, numSamples, alongside);
+        else
+            splitChannelsAlongside<false> (filters, left, right, bandLeft, bandRight, dryLeft, dryRight, numSamples, alongside);
     }
 
     void splitBlock (CrossoverFilters& filters, const float* left, const float* right,

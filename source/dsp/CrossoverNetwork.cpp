@@ -47,8 +47,11 @@ void CrossoverNetwork::setFrequencies (const std::array<float, BandLayout::numCr
     }
 }
 
-void CrossoverNetwork::split (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
-                              int numChannels, int numSamples) noexcept
+// The kernel gets the bands' left and right buffers; for mono, right is left and the right
+// buffers are null, and the right lanes' memories are left as they were.
+template <typename Kernel>
+void CrossoverNetwork::splitWith (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
+                                  int numChannels, Kernel&& kernel) noexcept
 {
     std::array<float*, numBands> bandLeft {}, bandRight {};
 
@@ -62,23 +65,42 @@ void CrossoverNetwork::split (const juce::AudioBuffer<float>& input, std::array<
 
     if (numChannels >= 2)
     {
-        runKernel (left, input.getReadPointer (1), bandLeft.data(), bandRight.data(), numSamples);
+        kernel (left, input.getReadPointer (1), bandLeft.data(), bandRight.data());
         return;
     }
 
-    // The right lanes run on the left input; a mono block leaves the right channel's memories alone.
     const auto saved = filters;
-    runKernel (left, left, bandLeft.data(), nullptr, numSamples);
+    kernel (left, left, bandLeft.data(), nullptr);
     restoreRightLanes (saved);
 }
 
-void CrossoverNetwork::runKernel (const float* left, const float* right, float* const* bandLeft, float* const* bandRight,
-                                  int numSamples) noexcept
+void CrossoverNetwork::split (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
+                              int numChannels, int numSamples) noexcept
 {
-    if (instructionSet == InstructionSet::avx2)
-        CrossoverKernel::splitAvx2 (filters, left, right, bandLeft, bandRight, numSamples);
-    else
-        CrossoverKernel::splitSse2 (filters, left, right, bandLeft, bandRight, numSamples);
+    splitWith (input, bands, numChannels, [this, numSamples] (const float* left, const float* right, float* const* bandLeft,
+                                                              float* const* bandRight)
+    {
+        if (instructionSet == InstructionSet::avx2)
+            CrossoverKernel::splitAvx2 (filters, left, right, bandLeft, bandRight, numSamples);
+        else
+            CrossoverKernel::splitSse2 (filters, left, right, bandLeft, bandRight, numSamples);
+    });
+}
+
+void CrossoverNetwork::splitAlongside (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
+                                       juce::AudioBuffer<float>& dry, int numChannels, int numSamples,
+                                       const CrossoverKernel::Alongside& alongside) noexcept
+{
+    splitWith (input, bands, numChannels, [&] (const float* left, const float* right, float* const* bandLeft, float* const* bandRight)
+    {
+        auto* dryLeft = dry.getWritePointer (0);
+        auto* dryRight = bandRight != nullptr ? dry.getWritePointer (1) : nullptr;
+
+        if (instructionSet == InstructionSet::avx2)
+            CrossoverKernel::splitAlongsideAvx2 (filters, left, right, bandLeft, bandRight, dryLeft, dryRight, numSamples, alongside);
+        else
+            CrossoverKernel::splitAlongsideSse2 (filters, left, right, bandLeft, bandRight, dryLeft, dryRight, numSamples, alongside);
+    });
 }
 
 void CrossoverNetwork::restoreRightLanes (const CrossoverFilters& saved) noexcept

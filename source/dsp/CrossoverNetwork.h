@@ -2,6 +2,7 @@
 
 #include "dsp/BandLayout.h"
 #include "dsp/CrossoverFilters.h"
+#include "dsp/CrossoverKernel.h"
 #include "dsp/InstructionSet.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -31,6 +32,12 @@ public:
     void split (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
                 int numChannels, int numSamples) noexcept;
 
+    /** Splits like split while alongside runs (see CrossoverKernel::Alongside), and writes each
+        sample's sum of the bands to dry's first numChannels channels. */
+    void splitAlongside (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
+                         juce::AudioBuffer<float>& dry, int numChannels, int numSamples,
+                         const CrossoverKernel::Alongside& alongside) noexcept;
+
     /** The cutoff a crossover frequency is limited to: 1 Hz up to 0.49 times the sample rate. */
     double limitCutoff (float frequency) const noexcept;
 
@@ -43,8 +50,9 @@ public:
     bool hasZeroState() const noexcept;
 
 private:
-    void runKernel (const float* left, const float* right, float* const* bandLeft, float* const* bandRight,
-                    int numSamples) noexcept;
+    template <typename Kernel>
+    void splitWith (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
+                    int numChannels, Kernel&& kernel) noexcept;
     void restoreRightLanes (const CrossoverFilters& saved) noexcept;
 
     CrossoverFilters filters;

@@ -169,9 +169,21 @@ void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     for (auto& band : bandBuffers)
         ensureSize (band, numChannels, numSamples);
 
-    crossover.split (buffer, bandBuffers, numChannels, numSamples);
-    buildDryPath (numChannels, numSamples);
-    processBands (numChannels, numSamples);
+    bandPeak.fill (0.0f);
+
+    if (canRunBandsAlongsideSplit())
+    {
+        splitAlongsideBands (buffer, numChannels, numSamples);
+    }
+    else
+    {
+        crossover.split (buffer, bandBuffers, numChannels, numSamples);
+        sumDryPath (numChannels, numSamples);
+        processBands (numChannels, numSamples);
+    }
+
+    finishDryPath (numChannels, numSamples);
+    silenceAndMeasureBands (numChannels, numSamples);
     sumBands (buffer, numChannels, numSamples);
     tone.process (buffer, numChannels, numSamples);
     applyMixAndOutputGain (buffer, numChannels, numSamples);
@@ -265,7 +277,7 @@ void MultibandEngine::applyInputGain (juce::AudioBuffer<float>& buffer, int numC
     }
 }
 
-void MultibandEngine::buildDryPath (int numChannels, int numSamples) noexcept
+void MultibandEngine::sumDryPath (int numChannels, int numSamples) noexcept
 {
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -277,7 +289,10 @@ void MultibandEngine::buildDryPath (int numChannels, int numSamples) noexcept
         // Negative zero adds nothing, not even to a negative zero: the first band is as if copied.
         sumSources<numBands> (dryBuffer.getWritePointer (channel), sources, -0.0f, numSamples);
     }
+}
 
+void MultibandEngine::finishDryPath (int numChannels, int numSamples) noexcept
+{
     if (numChannels == 2)
         dryDcBlocker.processStereoInPlace (dryBuffer.getWritePointer (0), dryBuffer.getWritePointer (1), numSamples);
     else
@@ -289,8 +304,6 @@ void MultibandEngine::buildDryPath (int numChannels, int numSamples) noexcept
 
 void MultibandEngine::processBands (int numChannels, int numSamples) noexcept
 {
-    bandPeak.fill (0.0f);
-
     if (oversampler.getFactor() > 1)
     {
         processOversampledBands (numChannels, numSamples);
@@ -304,8 +317,55 @@ void MultibandEngine::processBands (int numChannels, int numSamples) noexcept
 
         runBandLoops (samples, numChannels, numSamples);
     }
+}
 
-    silenceAndMeasureBands (numChannels, numSamples);
+// At the host rate, with every band's values holding still and a feedback loop to run, the
+// split runs inside the loops, a few samples ahead of them: the loops' long chains of dependent
+// steps leave the processor room for the split's, which would otherwise run on their own.
+bool MultibandEngine::canRunBandsAlongsideSplit() noexcept
+{
+    if (oversampler.getFactor() != 1)
+        return false;
+
+    bool holdStill = true, anyLoop = false;
+
+    for (size_t k = 0; k < bandChannels.size(); ++k)
+    {
+        holdStill = bandChannels[k].holdsStill (bands[k]) && holdStill;
+        anyLoop = anyLoop || bands[k].feedback != 0.0f;
+    }
+
+    return holdStill && anyLoop;
+}
+
+void MultibandEngine::splitAlongsideBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    struct Block
+    {
+        MultibandEngine& engine;
+        int numChannels, numSamples;
+    } block { *this, numChannels, numSamples };
+
+    const auto runBands = [] (void* context, InterleavedStep splitNext) noexcept
+    {
+        auto& [engine, blockChannels, blockSamples] = *static_cast<Block*> (context);
+        std::array<BandChannel*, numBands> channelsOfBand {};
+        std::array<int, numBands> types {};
+        std::array<float* const*, numBands> samples {};
+
+        for (size_t k = 0; k < (size_t) numBands; ++k)
+        {
+            channelsOfBand[k] = &engine.bandChannels[k];
+            types[k] = engine.bands[k].type;
+            samples[k] = engine.bandBuffers[k].getArrayOfWritePointers();
+        }
+
+        BandChannel::processSteady (channelsOfBand.data(), types.data(), samples.data(), engine.bandPeak.data(), numBands,
+                                    blockChannels, 0, blockSamples, splitNext);
+    };
+
+    const CrossoverKernel::Alongside alongside { runBands, &block, BandChannel::steadySamplesReadAhead };
+    crossover.splitAlongside (buffer, bandBuffers, dryBuffer, numChannels, numSamples, alongside);
 }
 
 // In pieces short enough for the filters' buffers and for the bands' samples at the top rate to

@@ -59,8 +59,11 @@ private:
     void passSilence (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void prepareBuffers (int numSamples);
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    void buildDryPath (int numChannels, int numSamples) noexcept;
+    void sumDryPath (int numChannels, int numSamples) noexcept;
+    void finishDryPath (int numChannels, int numSamples) noexcept;
     void processBands (int numChannels, int numSamples) noexcept;
+    bool canRunBandsAlongsideSplit() noexcept;
+    void splitAlongsideBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void processOversampledBands (int numChannels, int numSamples) noexcept;
     void runBandLoops (std::array<float* const*, numBands>& samples, int numChannels, int numSamples) noexcept;
     void switchOversampling() noexcept;

@@ -182,6 +182,8 @@ void runPackedFeedbackRegisters (PackedFeedbackLoops& loops, int numChannels, fl
                 const auto y = stepper.template step<atFullStrength, fedBack> (sample, state.memory, limit);
                 sample = stepper.finish (y, state.blockerX1, state.blockerY1, state.peak, limit);
             }
+
+            loops.alongside();
         }
 
         for (int r = 0; r < numRegisters; ++r)
@@ -197,8 +199,10 @@ void runPackedFeedbackRegisters (PackedFeedbackLoops& loops, int numChannels, fl
     {
         auto i = start;
 
-        for (; i + 4 <= end; i += 4)
-            runChunk (atFullStrength, fedBack, i, 4);
+        constexpr auto group = PackedFeedbackLoops::samplesPerGroup;
+
+        for (; i + group <= end; i += group)
+            runChunk (atFullStrength, fedBack, i, group);
 
         if (i < end)
             runChunk (atFullStrength, fedBack, i, end - i);

@@ -2,6 +2,7 @@
 
 #include "dsp/BandLayout.h"
 #include "dsp/DcBlocker.h"
+#include "dsp/InterleavedStep.h"
 #include "dsp/SaturationCurves.h"
 
 #include <array>
@@ -17,6 +18,9 @@ struct PackedFeedbackLoops
 {
     static constexpr int numLanes = 2 * BandLayout::numBands;
     static constexpr int maxCurves = BandLayout::numBands;
+
+    /** The loops read and write their samples this many at a time. */
+    static constexpr int samplesPerGroup = 4;
 
     using LaneValues = std::array<float, numLanes>;
     using LaneFlags = std::array<bool, numLanes>;
@@ -60,6 +64,8 @@ struct PackedFeedbackLoops
     bool curvesAtFullStrength = true;
     std::array<float* const*, BandLayout::numBands> channels {};
     int numBands = 0;
+    /** Run once per sample, after the loops' steps of that sample. */
+    InterleavedStep alongside;
     int numFeedingBackInput = 0;
 };
 
