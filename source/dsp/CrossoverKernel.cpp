@@ -10,8 +10,8 @@ void splitSse2 (CrossoverFilters& filters, const float* left, const float* right
 }
 
 void splitAlongsideSse2 (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft,
-                         float* const* bandRight, float* dryLeft, float* dryRight, int numSamples, const Alongside& alongside) noexcept
+                         float* const* bandRight, DryPath dry, int numSamples, const Alongside& alongside) noexcept
 {
-    splitBlockAlongside (filters, left, right, bandLeft, bandRight, dryLeft, dryRight, numSamples, alongside);
+    splitBlockAlongside (filters, left, right, bandLeft, bandRight, dry, numSamples, alongside);
 }
 }

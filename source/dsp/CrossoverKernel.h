@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/CrossoverFilters.h"
+#include "dsp/DcBlocker.h"
 #include "dsp/InterleavedStep.h"
 
 namespace Tarnwhelm::CrossoverKernel
@@ -25,12 +26,20 @@ struct Alongside
     int samplesAhead;
 };
 
-/** Splits like splitSse2 while alongside runs, and writes each sample's sum of the bands,
-    added from the lowest band up, to dryLeft and dryRight (null for mono). */
+/** The dry path the split writes as it goes: each sample's sum of the bands, added from the
+    lowest band up, through the blocker, to left and right (null for mono). */
+struct DryPath
+{
+    float* left;
+    float* right;
+    DcBlocker& blocker;
+};
+
+/** Splits like splitSse2 while alongside runs, and writes the dry path. */
 void splitAlongsideSse2 (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft,
-                         float* const* bandRight, float* dryLeft, float* dryRight, int numSamples, const Alongside& alongside) noexcept;
+                         float* const* bandRight, DryPath dry, int numSamples, const Alongside& alongside) noexcept;
 
 /** The same with AVX2. */
 void splitAlongsideAvx2 (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft,
-                         float* const* bandRight, float* dryLeft, float* dryRight, int numSamples, const Alongside& alongside) noexcept;
+                         float* const* bandRight, DryPath dry, int numSamples, const Alongside& alongside) noexcept;
 }

@@ -94,9 +94,9 @@ namespace
         static constexpr int lag = 4;
 
         SplitPipeline (const CrossoverFilters& filters, const float* leftIn, const float* rightIn,
-                       float* const* bandLeft, float* const* bandRight, float* dryLeftOut = nullptr, float* dryRightOut = nullptr) noexcept
+                       float* const* bandLeft, float* const* bandRight, const CrossoverKernel::DryPath* dryPath = nullptr) noexcept
             : middle (filters.middle), allpasses (filters.allpasses), outer (filters.outer),
-              left (leftIn), right (rightIn), dryLeft (dryLeftOut), dryRight (dryRightOut),
+              left (leftIn), right (rightIn), dry (dryPath),
               left0 (bandLeft[0]), left1 (bandLeft[1]), left2 (bandLeft[2]), left3 (bandLeft[3]),
               right0 (stereo ? bandRight[0] : nullptr), right1 (stereo ? bandRight[1] : nullptr),
               right2 (stereo ? bandRight[2] : nullptr), right3 (stereo ? bandRight[3] : nullptr)
@@ -178,8 +178,8 @@ namespace
             left3[index] = highBands[2];
 
             // Negative zero adds nothing, not even to a negative zero: the first band is as if copied.
-            if (dryLeft != nullptr)
-                dryLeft[index] = (((-0.0f + lowBands[0]) + highBands[0]) + lowBands[2]) + highBands[2];
+            if (dry != nullptr)
+                dry->left[index] = dry->blocker.process (0, (((-0.0f + lowBands[0]) + highBands[0]) + lowBands[2]) + highBands[2]);
 
             if constexpr (stereo)
             {
@@ -188,8 +188,8 @@ namespace
                 right2[index] = lowBands[3];
                 right3[index] = highBands[3];
 
-                if (dryRight != nullptr)
-                    dryRight[index] = (((-0.0f + lowBands[1]) + highBands[1]) + lowBands[3]) + highBands[3];
+                if (dry != nullptr)
+                    dry->right[index] = dry->blocker.process (1, (((-0.0f + lowBands[1]) + highBands[1]) + lowBands[3]) + highBands[3]);
             }
         }
 
@@ -199,8 +199,7 @@ namespace
         DoubleQuad halves {}, shifted {}, outerLowOut {}, outerAllpass {};
         const float* const left;
         const float* const right;
-        float* const dryLeft;
-        float* const dryRight;
+        const CrossoverKernel::DryPath* const dry;
         float* const left0, * const left1, * const left2, * const left3;
         float* const right0, * const right1, * const right2, * const right3;
     };
@@ -260,10 +259,10 @@ namespace
 
     template <bool stereo>
     void splitChannelsAlongside (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft,
-                                 float* const* bandRight, float* dryLeft, float* dryRight, int numSamples,
+                                 float* const* bandRight, const CrossoverKernel::DryPath& dry, int numSamples,
                                  const CrossoverKernel::Alongside& alongside) noexcept
     {
-        SplitPipeline<stereo> pipeline (filters, left, right, bandLeft, bandRight, dryLeft, dryRight);
+        SplitPipeline<stereo> pipeline (filters, left, right, bandLeft, bandRight, &dry);
         PipelineStepper<stereo> stepper { pipeline, numSamples };
 
         while (! stepper.isDone() && stepper.k < alongside.samplesAhead + stepper.lag)
@@ -278,13 +277,13 @@ namespace
     }
 
     void splitBlockAlongside (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft,
-                              float* const* bandRight, float* dryLeft, float* dryRight, int numSamples,
+                              float* const* bandRight, const CrossoverKernel::DryPath& dry, int numSamples,
                               const CrossoverKernel::Alongside& alongside) noexcept
     {
         if (bandRight != nullptr)
-            splitChannelsAlongside<true> (filters, left, right, bandLeft, bandRight, dryLeft, dryRight, numSamples, alongside);
+            splitChannelsAlongside<true> (filters, left, right, bandLeft, bandRight, dry, numSamples, alongside);
         else
-            splitChannelsAlongside<false> (filters, left, right, bandLeft, bandRight, dryLeft, dryRight, numSamples, alongside);
+            splitChannelsAlongside<false> (filters, left, right, bandLeft, bandRight, dry, numSamples, alongside);
     }
 
     void splitBlock (CrossoverFilters& filters, const float* left, const float* right,

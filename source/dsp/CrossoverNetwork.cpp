@@ -88,18 +88,17 @@ void CrossoverNetwork::split (const juce::AudioBuffer<float>& input, std::array<
 }
 
 void CrossoverNetwork::splitAlongside (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
-                                       juce::AudioBuffer<float>& dry, int numChannels, int numSamples,
+                                       juce::AudioBuffer<float>& dry, DcBlocker& dryBlocker, int numChannels, int numSamples,
                                        const CrossoverKernel::Alongside& alongside) noexcept
 {
     splitWith (input, bands, numChannels, [&] (const float* left, const float* right, float* const* bandLeft, float* const* bandRight)
     {
-        auto* dryLeft = dry.getWritePointer (0);
-        auto* dryRight = bandRight != nullptr ? dry.getWritePointer (1) : nullptr;
+        const CrossoverKernel::DryPath dryPath { dry.getWritePointer (0), bandRight != nullptr ? dry.getWritePointer (1) : nullptr, dryBlocker };
 
         if (instructionSet == InstructionSet::avx2)
-            CrossoverKernel::splitAlongsideAvx2 (filters, left, right, bandLeft, bandRight, dryLeft, dryRight, numSamples, alongside);
+            CrossoverKernel::splitAlongsideAvx2 (filters, left, right, bandLeft, bandRight, dryPath, numSamples, alongside);
         else
-            CrossoverKernel::splitAlongsideSse2 (filters, left, right, bandLeft, bandRight, dryLeft, dryRight, numSamples, alongside);
+            CrossoverKernel::splitAlongsideSse2 (filters, left, right, bandLeft, bandRight, dryPath, numSamples, alongside);
     });
 }
 

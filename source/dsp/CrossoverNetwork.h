@@ -33,9 +33,9 @@ public:
                 int numChannels, int numSamples) noexcept;
 
     /** Splits like split while alongside runs (see CrossoverKernel::Alongside), and writes each
-        sample's sum of the bands to dry's first numChannels channels. */
+        sample's sum of the bands, through dryBlocker, to dry's first numChannels channels. */
     void splitAlongside (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
-                         juce::AudioBuffer<float>& dry, int numChannels, int numSamples,
+                         juce::AudioBuffer<float>& dry, DcBlocker& dryBlocker, int numChannels, int numSamples,
                          const CrossoverKernel::Alongside& alongside) noexcept;
 
     /** The cutoff a crossover frequency is limited to: 1 Hz up to 0.49 times the sample rate. */

@@ -178,11 +178,10 @@ void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     else
     {
         crossover.split (buffer, bandBuffers, numChannels, numSamples);
-        sumDryPath (numChannels, numSamples);
+        buildDryPath (numChannels, numSamples);
         processBands (numChannels, numSamples);
     }
 
-    finishDryPath (numChannels, numSamples);
     silenceAndMeasureBands (numChannels, numSamples);
     sumBands (buffer, numChannels, numSamples);
     tone.process (buffer, numChannels, numSamples);
@@ -277,7 +276,7 @@ void MultibandEngine::applyInputGain (juce::AudioBuffer<float>& buffer, int numC
     }
 }
 
-void MultibandEngine::sumDryPath (int numChannels, int numSamples) noexcept
+void MultibandEngine::buildDryPath (int numChannels, int numSamples) noexcept
 {
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -289,10 +288,7 @@ void MultibandEngine::sumDryPath (int numChannels, int numSamples) noexcept
         // Negative zero adds nothing, not even to a negative zero: the first band is as if copied.
         sumSources<numBands> (dryBuffer.getWritePointer (channel), sources, -0.0f, numSamples);
     }
-}
 
-void MultibandEngine::finishDryPath (int numChannels, int numSamples) noexcept
-{
     if (numChannels == 2)
         dryDcBlocker.processStereoInPlace (dryBuffer.getWritePointer (0), dryBuffer.getWritePointer (1), numSamples);
     else
@@ -364,8 +360,9 @@ void MultibandEngine::splitAlongsideBands (juce::AudioBuffer<float>& buffer, int
                                     blockChannels, 0, blockSamples, splitNext);
     };
 
+    // The split also builds the dry path, which has no delay at the host rate.
     const CrossoverKernel::Alongside alongside { runBands, &block, BandChannel::steadySamplesReadAhead };
-    crossover.splitAlongside (buffer, bandBuffers, dryBuffer, numChannels, numSamples, alongside);
+    crossover.splitAlongside (buffer, bandBuffers, dryBuffer, dryDcBlocker, numChannels, numSamples, alongside);
 }
 
 // In pieces short enough for the filters' buffers and for the bands' samples at the top rate to

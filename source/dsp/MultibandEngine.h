@@ -59,8 +59,7 @@ private:
     void passSilence (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void prepareBuffers (int numSamples);
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    void sumDryPath (int numChannels, int numSamples) noexcept;
-    void finishDryPath (int numChannels, int numSamples) noexcept;
+    void buildDryPath (int numChannels, int numSamples) noexcept;
     void processBands (int numChannels, int numSamples) noexcept;
     bool canRunBandsAlongsideSplit() noexcept;
     void splitAlongsideBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
