@@ -1,4 +1,5 @@
 #include "dsp/CrossoverNetwork.h"
+#include "dsp/DcBlocker.h"
 
 #include "TestSignals.h"
 
@@ -348,6 +349,92 @@ TEST_P (CrossoverInstructionSets, GiveThePlainSplitBitForBit)
                         << "block " << block << ", band " << band << ", channel " << channel << ", sample " << i;
 
         reference.expectSameMemories (crossover.getFilters(), block);
+    }
+}
+
+namespace
+{
+    /** A stage alongside the split: checks that the samples promised ahead are split when it
+        starts, then asks for a given number of further samples. */
+    struct StageAlongside
+    {
+        const Bands& bands;
+        int numChannels, numSamples, stepsAsked;
+        bool promisedSamplesWereSplit = false;
+
+        static void run (void* context, InterleavedStep splitNext) noexcept
+        {
+            auto& stage = *static_cast<StageAlongside*> (context);
+            const auto ahead = std::min (samplesAhead, stage.numSamples);
+            stage.promisedSamplesWereSplit = true;
+
+            for (const auto& band : stage.bands)
+                for (int channel = 0; channel < stage.numChannels; ++channel)
+                    for (int i = 0; i < ahead; ++i)
+                        stage.promisedSamplesWereSplit = stage.promisedSamplesWereSplit && band.getSample (channel, i) != unsplit;
+
+            for (int step = 0; step < stage.stepsAsked; ++step)
+                splitNext();
+        }
+
+        static constexpr float unsplit = 1.0e30f;
+        static constexpr int samplesAhead = 4;
+    };
+}
+
+// However many steps the stage alongside asks for (none, some, more than there are), the split
+// and the dry path come out as from the split on its own followed by the plain dry path.
+TEST_P (CrossoverInstructionSets, SplitAlongsideAnotherStageGivesTheSameBandsAndDryPath)
+{
+    if (! isSupported (GetParam()))
+        GTEST_SKIP() << "this CPU lacks the instruction set";
+
+    auto alone = makeCrossover ({ 200.0f, 1000.0f, 5000.0f }), alongside = alone;
+    alone.setInstructionSet (GetParam());
+    alongside.setInstructionSet (GetParam());
+    DcBlocker aloneBlocker, alongsideBlocker;
+    aloneBlocker.prepare (sampleRate);
+    alongsideBlocker.prepare (sampleRate);
+    juce::Random random (23);
+    juce::int64 position = 0;
+
+    for (size_t block = 0; block < splitBlocks.size(); ++block)
+    {
+        const auto [numChannels, numSamples, frequencies] = splitBlocks[block];
+        const auto input = makeSplitInput (random, numSamples, position);
+        auto expected = makeBands (2, numSamples), bands = makeBands (2, numSamples);
+        juce::AudioBuffer<float> expectedDry (2, numSamples), dry (2, numSamples);
+
+        for (auto& band : bands)
+            for (int channel = 0; channel < 2; ++channel)
+                juce::FloatVectorOperations::fill (band.getWritePointer (channel), StageAlongside::unsplit, numSamples);
+
+        alone.setFrequencies (frequencies);
+        alongside.setFrequencies (frequencies);
+        alone.split (input, expected, numChannels, numSamples);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                expectedDry.setSample (channel, i, aloneBlocker.process (channel, (((-0.0f + expected[0].getSample (channel, i))
+                    + expected[1].getSample (channel, i)) + expected[2].getSample (channel, i)) + expected[3].getSample (channel, i)));
+
+        StageAlongside stage { bands, numChannels, numSamples, (int) (block % 3) * numSamples / 2 + (int) block % 2 };
+        alongside.splitAlongside (input, bands, dry, alongsideBlocker, numChannels, numSamples,
+                                  { StageAlongside::run, &stage, StageAlongside::samplesAhead });
+        position += numSamples;
+        EXPECT_TRUE (stage.promisedSamplesWereSplit) << "block " << block;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                for (size_t band = 0; band < 4; ++band)
+                    ASSERT_EQ (bands[band].getSample (channel, i), expected[band].getSample (channel, i))
+                        << "block " << block << ", band " << band << ", channel " << channel << ", sample " << i;
+
+                ASSERT_EQ (dry.getSample (channel, i), expectedDry.getSample (channel, i)) << "block " << block << ", channel " << channel << ", sample " << i;
+            }
+        }
     }
 }
 
