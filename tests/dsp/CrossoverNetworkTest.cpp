@@ -315,43 +315,6 @@ TEST (Crossover, ThePlainFilterIsTheFrameworksFilterStepForStep)
     }
 }
 
-class CrossoverInstructionSets : public testing::TestWithParam<InstructionSet>
-{
-};
-
-TEST_P (CrossoverInstructionSets, GiveThePlainSplitBitForBit)
-{
-    if (! isSupported (GetParam()))
-        GTEST_SKIP() << "this CPU lacks the instruction set";
-
-    auto crossover = makeCrossover ({ 200.0f, 1000.0f, 5000.0f });
-    crossover.setInstructionSet (GetParam());
-    ASSERT_EQ (crossover.getInstructionSet(), GetParam());
-    PlainSplit reference;
-    juce::Random random (17);
-    juce::int64 position = 0;
-
-    for (size_t block = 0; block < splitBlocks.size(); ++block)
-    {
-        const auto [numChannels, numSamples, frequencies] = splitBlocks[block];
-        const auto input = makeSplitInput (random, numSamples, position);
-        auto bands = makeBands (2, numSamples), expected = makeBands (2, numSamples);
-        crossover.setFrequencies (frequencies);
-        reference.setCutoffs (crossover, frequencies);
-        crossover.split (input, bands, numChannels, numSamples);
-        reference.split (input, expected, numChannels, numSamples);
-        position += numSamples;
-
-        for (size_t band = 0; band < 4; ++band)
-            for (int channel = 0; channel < numChannels; ++channel)
-                for (int i = 0; i < numSamples; ++i)
-                    ASSERT_EQ (bands[band].getSample (channel, i), expected[band].getSample (channel, i))
-                        << "block " << block << ", band " << band << ", channel " << channel << ", sample " << i;
-
-        reference.expectSameMemories (crossover.getFilters(), block);
-    }
-}
-
 namespace
 {
     /** A stage alongside the split: checks that the samples promised ahead are split when it
@@ -382,44 +345,47 @@ namespace
     };
 }
 
-// However many steps the stage alongside asks for (none, some, more than there are), the split
-// and the dry path come out as from the split on its own followed by the plain dry path.
-TEST_P (CrossoverInstructionSets, SplitAlongsideAnotherStageGivesTheSameBandsAndDryPath)
+
+class CrossoverInstructionSets : public testing::TestWithParam<InstructionSet>
+{
+};
+
+// On its own and alongside another stage, however many steps that stage asks for (none, some,
+// more than there are): the split of the plain filters, and the plain dry path.
+TEST_P (CrossoverInstructionSets, GiveThePlainSplitBitForBit)
 {
     if (! isSupported (GetParam()))
         GTEST_SKIP() << "this CPU lacks the instruction set";
 
-    auto alone = makeCrossover ({ 200.0f, 1000.0f, 5000.0f }), alongside = alone;
-    alone.setInstructionSet (GetParam());
-    alongside.setInstructionSet (GetParam());
-    DcBlocker aloneBlocker, alongsideBlocker;
-    aloneBlocker.prepare (sampleRate);
-    alongsideBlocker.prepare (sampleRate);
-    juce::Random random (23);
+    auto crossover = makeCrossover ({ 200.0f, 1000.0f, 5000.0f });
+    crossover.setInstructionSet (GetParam());
+    ASSERT_EQ (crossover.getInstructionSet(), GetParam());
+    auto alongside = crossover;
+    PlainSplit reference;
+    DcBlocker blocker, expectedBlocker;
+    blocker.prepare (sampleRate);
+    expectedBlocker.prepare (sampleRate);
+    juce::Random random (17);
     juce::int64 position = 0;
 
     for (size_t block = 0; block < splitBlocks.size(); ++block)
     {
         const auto [numChannels, numSamples, frequencies] = splitBlocks[block];
         const auto input = makeSplitInput (random, numSamples, position);
-        auto expected = makeBands (2, numSamples), bands = makeBands (2, numSamples);
-        juce::AudioBuffer<float> expectedDry (2, numSamples), dry (2, numSamples);
+        auto bands = makeBands (2, numSamples), expected = makeBands (2, numSamples), bandsAlongside = makeBands (2, numSamples);
+        juce::AudioBuffer<float> dry (2, numSamples);
 
-        for (auto& band : bands)
+        for (auto& band : bandsAlongside)
             for (int channel = 0; channel < 2; ++channel)
                 juce::FloatVectorOperations::fill (band.getWritePointer (channel), StageAlongside::unsplit, numSamples);
 
-        alone.setFrequencies (frequencies);
+        crossover.setFrequencies (frequencies);
         alongside.setFrequencies (frequencies);
-        alone.split (input, expected, numChannels, numSamples);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int i = 0; i < numSamples; ++i)
-                expectedDry.setSample (channel, i, aloneBlocker.process (channel, (((-0.0f + expected[0].getSample (channel, i))
-                    + expected[1].getSample (channel, i)) + expected[2].getSample (channel, i)) + expected[3].getSample (channel, i)));
-
-        StageAlongside stage { bands, numChannels, numSamples, (int) (block % 3) * numSamples / 2 + (int) block % 2 };
-        alongside.splitAlongside (input, bands, dry, alongsideBlocker, numChannels, numSamples,
+        reference.setCutoffs (crossover, frequencies);
+        crossover.split (input, bands, numChannels, numSamples);
+        reference.split (input, expected, numChannels, numSamples);
+        StageAlongside stage { bandsAlongside, numChannels, numSamples, (int) (block % 3) * numSamples / 2 + (int) block % 2 };
+        alongside.splitAlongside (input, bandsAlongside, dry, blocker, numChannels, numSamples,
                                   { StageAlongside::run, &stage, StageAlongside::samplesAhead });
         position += numSamples;
         EXPECT_TRUE (stage.promisedSamplesWereSplit) << "block " << block;
@@ -429,12 +395,22 @@ TEST_P (CrossoverInstructionSets, SplitAlongsideAnotherStageGivesTheSameBandsAnd
             for (int i = 0; i < numSamples; ++i)
             {
                 for (size_t band = 0; band < 4; ++band)
+                {
                     ASSERT_EQ (bands[band].getSample (channel, i), expected[band].getSample (channel, i))
                         << "block " << block << ", band " << band << ", channel " << channel << ", sample " << i;
+                    ASSERT_EQ (bandsAlongside[band].getSample (channel, i), expected[band].getSample (channel, i))
+                        << "alongside: block " << block << ", band " << band << ", channel " << channel << ", sample " << i;
+                }
 
-                ASSERT_EQ (dry.getSample (channel, i), expectedDry.getSample (channel, i)) << "block " << block << ", channel " << channel << ", sample " << i;
+                const auto sum = (((-0.0f + expected[0].getSample (channel, i)) + expected[1].getSample (channel, i))
+                                  + expected[2].getSample (channel, i)) + expected[3].getSample (channel, i);
+                ASSERT_EQ (dry.getSample (channel, i), expectedBlocker.process (channel, sum))
+                    << "block " << block << ", channel " << channel << ", sample " << i;
             }
         }
+
+        reference.expectSameMemories (crossover.getFilters(), block);
+        reference.expectSameMemories (alongside.getFilters(), block);
     }
 }
 
