@@ -179,7 +179,7 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
     {
         auto& band = *bandChannels[b];
         const SteadyCurve curve (types[b], band.driveSmoother.getTargetValue());
-        const auto feedbackAmount = 0.8f * band.feedbackSmoother.getTargetValue();
+        const auto feedbackAmount = band.steadyFeedbackAmount();
 
         if (feedbackAmount != 0.0f)
             loops[(size_t) numLoops++] = { curve, feedbackAmount, channels[b], &band, &peaks[b] };

@@ -56,6 +56,9 @@ public:
         processRamp would process no sample. */
     bool holdsStill (const BandParameters& parameters) noexcept;
 
+    /** What processSteady feeds back with, of the memory; zero means the band has no loop. */
+    float steadyFeedbackAmount() const noexcept  { return 0.8f * feedbackSmoother.getTargetValue(); }
+
     /** Takes the block's values like processRamp; true when nothing glides and every memory is
         zero, so that a silent block leaves the band silent and unchanged. */
     bool isQuiet (const BandParameters& parameters) noexcept;

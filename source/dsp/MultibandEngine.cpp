@@ -328,7 +328,7 @@ bool MultibandEngine::canRunBandsAlongsideSplit() noexcept
     for (size_t k = 0; k < bandChannels.size(); ++k)
     {
         holdStill = bandChannels[k].holdsStill (bands[k]) && holdStill;
-        anyLoop = anyLoop || bands[k].feedback != 0.0f;
+        anyLoop = anyLoop || bandChannels[k].steadyFeedbackAmount() != 0.0f;
     }
 
     return holdStill && anyLoop;
