@@ -15,7 +15,9 @@ struct DcBlocker
     void prepare (double sampleRate) noexcept  { R = 1.0f - 31.415928f / (float) sampleRate; }
     void reset() noexcept                      { x1 = {}; y1 = {}; }
 
-    float process (int channel, float x) noexcept
+    // Always inlined: the split's AVX2 kernel calls it too, and an out-of-line copy built there
+    // could be the one the linker hands to every other caller.
+    [[gnu::always_inline]] float process (int channel, float x) noexcept
     {
         const auto y = R * y1[(size_t) channel] + (x - x1[(size_t) channel]);
         x1[(size_t) channel] = x;
