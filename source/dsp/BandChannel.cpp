@@ -170,8 +170,7 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
     std::array<SteadyLoop, maxBandChannels> loops;
     std::array<BandChannel*, maxBandChannels> toFinish;
     std::array<float* const*, maxBandChannels> toFinishChannels;
-    std::array<float, maxBandChannels> toFinishPeaks;
-    std::array<float*, maxBandChannels> toFinishPeakOf;
+    std::array<float*, maxBandChannels> toFinishPeaks;
     std::array<SteadyLoop, maxBandChannels> withoutFeedback;
     int numLoops = 0, numToFinish = 0, numWithoutFeedback = 0;
 
@@ -191,8 +190,7 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
             const auto k = (size_t) numToFinish++;
             toFinish[k] = &band;
             toFinishChannels[k] = channels[b];
-            toFinishPeaks[k] = peaks[b];
-            toFinishPeakOf[k] = &peaks[b];
+            toFinishPeaks[k] = &peaks[b];
         }
     }
 
@@ -212,9 +210,6 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
         finishSteady<2> (toFinish.data(), toFinishChannels.data(), toFinishPeaks.data(), numToFinish, start, numSamples);
     else
         finishSteady<1> (toFinish.data(), toFinishChannels.data(), toFinishPeaks.data(), numToFinish, start, numSamples);
-
-    for (size_t k = 0; k < (size_t) numToFinish; ++k)
-        *toFinishPeakOf[k] = toFinishPeaks[k];
 }
 
 namespace
@@ -454,7 +449,7 @@ void BandChannel::shapeWithoutFeedback (const SteadyCurve& curve, float* const* 
 
 // DC blocking, gain, limits and peak of the bands side by side, one band per lane.
 template <int numChannels>
-void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* const* channels, float* peaks,
+void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* const* channels, float* const* peaks,
                                 int numBandChannels, int start, int numSamples) noexcept
 {
     BandFinish finish;
@@ -490,7 +485,7 @@ void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* 
             blocker.y1[channel] = finish.y1[channel][b];
         }
 
-        peaks[b] = std::max ({ peaks[b], finish.peak[0][b], finish.peak[1][b] });
+        *peaks[b] = std::max ({ *peaks[b], finish.peak[0][b], finish.peak[1][b] });
     }
 }
 

@@ -113,7 +113,7 @@ private:
     void shapeWithoutFeedback (const SteadyCurve& curve, float* const* channels, int numChannels, int start, int numSamples) noexcept;
 
     template <int numChannels>
-    static void finishSteady (BandChannel* const* bandChannels, float* const* const* channels, float* peaks,
+    static void finishSteady (BandChannel* const* bandChannels, float* const* const* channels, float* const* peaks,
                               int numBandChannels, int start, int numSamples) noexcept;
 
     int feedbackDelay = 1;

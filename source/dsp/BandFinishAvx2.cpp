@@ -1,4 +1,5 @@
 #include "dsp/BandFinish.h"
+#include "dsp/Float8.h"
 
 #include <cstring>
 
@@ -8,8 +9,6 @@ namespace Tarnwhelm
 // the SSE2 path calls.
 namespace
 {
-    using Float8 = float __attribute__ ((vector_size (32)));
-
     /** Lane 4c + b holds channel c of band b. */
     Float8 bothChannels (const std::array<BandFinish::Lanes, 2>& perChannel) noexcept
     {
@@ -44,19 +43,6 @@ namespace
         const Float4 right = __builtin_shufflevector (v, v, 4, 5, 6, 7);
         std::memcpy (channels[0] + at, &left, sizeof (left));
         std::memcpy (channels[1] + at, &right, sizeof (right));
-    }
-
-    /** A 4 × 4 transpose in each half: only shuffles within a half, which are the cheap ones. */
-    void transposeHalves (Float8& a, Float8& b, Float8& c, Float8& d) noexcept
-    {
-        const auto lowOfAB = __builtin_shufflevector (a, b, 0, 8, 1, 9, 4, 12, 5, 13);
-        const auto highOfAB = __builtin_shufflevector (a, b, 2, 10, 3, 11, 6, 14, 7, 15);
-        const auto lowOfCD = __builtin_shufflevector (c, d, 0, 8, 1, 9, 4, 12, 5, 13);
-        const auto highOfCD = __builtin_shufflevector (c, d, 2, 10, 3, 11, 6, 14, 7, 15);
-        a = __builtin_shufflevector (lowOfAB, lowOfCD, 0, 1, 8, 9, 4, 5, 12, 13);
-        b = __builtin_shufflevector (lowOfAB, lowOfCD, 2, 3, 10, 11, 6, 7, 14, 15);
-        c = __builtin_shufflevector (highOfAB, highOfCD, 0, 1, 8, 9, 4, 5, 12, 13);
-        d = __builtin_shufflevector (highOfAB, highOfCD, 2, 3, 10, 11, 6, 7, 14, 15);
     }
 }
 

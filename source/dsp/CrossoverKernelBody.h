@@ -172,14 +172,21 @@ namespace
 
             const auto lowBands = __builtin_convertvector (low, FloatQuad);
             const auto highBands = __builtin_convertvector (high, FloatQuad);
+            // Channel c's bands, lowest first, are lanes c and c + 2 of the low and high outputs.
+            // Negative zero adds nothing, not even to a negative zero: the first band is as if copied.
+            const auto dryOfChannel = [&] (int c)
+            {
+                const auto sum = (((-0.0f + lowBands[c]) + highBands[c]) + lowBands[c + 2]) + highBands[c + 2];
+                return dry->blocker.process (c, sum);
+            };
+
             left0[index] = lowBands[0];
             left1[index] = highBands[0];
             left2[index] = lowBands[2];
             left3[index] = highBands[2];
 
-            // Negative zero adds nothing, not even to a negative zero: the first band is as if copied.
             if (dry != nullptr)
-                dry->left[index] = dry->blocker.process (0, (((-0.0f + lowBands[0]) + highBands[0]) + lowBands[2]) + highBands[2]);
+                dry->left[index] = dryOfChannel (0);
 
             if constexpr (stereo)
             {
@@ -189,7 +196,7 @@ namespace
                 right3[index] = highBands[3];
 
                 if (dry != nullptr)
-                    dry->right[index] = dry->blocker.process (1, (((-0.0f + lowBands[1]) + highBands[1]) + lowBands[3]) + highBands[3]);
+                    dry->right[index] = dryOfChannel (1);
             }
         }
 

@@ -182,6 +182,9 @@ void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
         processBands (numChannels, numSamples);
     }
 
+    for (int channel = 0; channel < numChannels; ++channel)
+        dryDelay.process (channel, dryBuffer.getWritePointer (channel), numSamples);
+
     silenceAndMeasureBands (numChannels, numSamples);
     sumBands (buffer, numChannels, numSamples);
     tone.process (buffer, numChannels, numSamples);
@@ -293,9 +296,6 @@ void MultibandEngine::buildDryPath (int numChannels, int numSamples) noexcept
         dryDcBlocker.processStereoInPlace (dryBuffer.getWritePointer (0), dryBuffer.getWritePointer (1), numSamples);
     else
         dryDcBlocker.processInPlace (0, dryBuffer.getWritePointer (0), numSamples);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        dryDelay.process (channel, dryBuffer.getWritePointer (channel), numSamples);
 }
 
 void MultibandEngine::processBands (int numChannels, int numSamples) noexcept
@@ -345,22 +345,15 @@ void MultibandEngine::splitAlongsideBands (juce::AudioBuffer<float>& buffer, int
     const auto runBands = [] (void* context, InterleavedStep splitNext) noexcept
     {
         auto& [engine, blockChannels, blockSamples] = *static_cast<Block*> (context);
-        std::array<BandChannel*, numBands> channelsOfBand {};
-        std::array<int, numBands> types {};
         std::array<float* const*, numBands> samples {};
 
         for (size_t k = 0; k < (size_t) numBands; ++k)
-        {
-            channelsOfBand[k] = &engine.bandChannels[k];
-            types[k] = engine.bands[k].type;
             samples[k] = engine.bandBuffers[k].getArrayOfWritePointers();
-        }
 
-        BandChannel::processSteady (channelsOfBand.data(), types.data(), samples.data(), engine.bandPeak.data(), numBands,
-                                    blockChannels, 0, blockSamples, splitNext);
+        engine.runSteadyBands (samples.data(), blockChannels, 0, blockSamples, splitNext);
     };
 
-    // The split also builds the dry path, which has no delay at the host rate.
+    // The split also sums the dry path and blocks its DC.
     const CrossoverKernel::Alongside alongside { runBands, &block, BandChannel::steadySamplesReadAhead };
     crossover.splitAlongside (buffer, bandBuffers, dryBuffer, dryDcBlocker, numChannels, numSamples, alongside);
 }
@@ -391,28 +384,40 @@ void MultibandEngine::processOversampledBands (int numChannels, int numSamples) 
 
 void MultibandEngine::runBandLoops (std::array<float* const*, numBands>& samples, int numChannels, int numSamples) noexcept
 {
+    std::array<int, numBands> rampedSamples {};
+
+    for (size_t k = 0; k < (size_t) numBands; ++k)
+        rampedSamples[k] = bandChannels[k].processRamp (bands[k], samples[k], numChannels, numSamples, bandPeak[k]);
+
+    // Usually no band glides (or all start together) and the four run side by side.
+    if (std::all_of (rampedSamples.begin(), rampedSamples.end(), [&] (int count) { return count == rampedSamples[0]; }))
+    {
+        runSteadyBands (samples.data(), numChannels, rampedSamples[0], numSamples, {});
+    }
+    else
+    {
+        for (size_t k = 0; k < (size_t) numBands; ++k)
+        {
+            auto* band = &bandChannels[k];
+            BandChannel::processSteady (&band, &bands[k].type, &samples[k], &bandPeak[k], 1, numChannels, rampedSamples[k], numSamples);
+        }
+    }
+}
+
+void MultibandEngine::runSteadyBands (float* const* const* samples, int numChannels, int start, int numSamples,
+                                      InterleavedStep alongside) noexcept
+{
     std::array<BandChannel*, numBands> channelsOfBand {};
-    std::array<int, numBands> types {}, rampedSamples {};
+    std::array<int, numBands> types {};
 
     for (size_t k = 0; k < (size_t) numBands; ++k)
     {
         channelsOfBand[k] = &bandChannels[k];
         types[k] = bands[k].type;
-        rampedSamples[k] = bandChannels[k].processRamp (bands[k], samples[k], numChannels, numSamples, bandPeak[k]);
     }
 
-    // Usually no band glides (or all start together) and the four run side by side.
-    if (std::all_of (rampedSamples.begin(), rampedSamples.end(), [&] (int count) { return count == rampedSamples[0]; }))
-    {
-        BandChannel::processSteady (channelsOfBand.data(), types.data(), samples.data(), bandPeak.data(), numBands,
-                                    numChannels, rampedSamples[0], numSamples);
-    }
-    else
-    {
-        for (size_t k = 0; k < (size_t) numBands; ++k)
-            BandChannel::processSteady (&channelsOfBand[k], &types[k], &samples[k], &bandPeak[k], 1,
-                                        numChannels, rampedSamples[k], numSamples);
-    }
+    BandChannel::processSteady (channelsOfBand.data(), types.data(), samples, bandPeak.data(), numBands, numChannels, start, numSamples,
+                                alongside);
 }
 
 void MultibandEngine::silenceAndMeasureBands (int numChannels, int numSamples) noexcept

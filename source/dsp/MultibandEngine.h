@@ -65,6 +65,9 @@ private:
     void splitAlongsideBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void processOversampledBands (int numChannels, int numSamples) noexcept;
     void runBandLoops (std::array<float* const*, numBands>& samples, int numChannels, int numSamples) noexcept;
+
+    /** All bands side by side from sample start, their values holding still. */
+    void runSteadyBands (float* const* const* samples, int numChannels, int start, int numSamples, InterleavedStep alongside) noexcept;
     void switchOversampling() noexcept;
     void applySwitchFade (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     bool isSwitching() const noexcept  { return requestedFactor != oversampler.getFactor() || switchGain < 1.0f; }

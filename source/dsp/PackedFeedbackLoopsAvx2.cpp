@@ -1,3 +1,4 @@
+#include "dsp/Float8.h"
 #include "dsp/PackedFeedbackLanes.h"
 #include "dsp/PackedFeedbackLoops.h"
 
@@ -9,8 +10,6 @@ namespace Tarnwhelm
 // AVX2 can stand in for one the SSE2 path calls.
 namespace
 {
-    using Float8 = float __attribute__ ((vector_size (32)));
-
     /** Stream s in the low half of a row, stream s + 4 in the high half, four samples each. */
     struct Avx2Rows
     {
@@ -47,18 +46,7 @@ namespace
             storeHalf (__builtin_shufflevector (row, row, 4, 5, 6, 7), offset (streams[(size_t) stream + 4]), count);
         }
 
-        /** Rows become columns within each half. */
-        static void transpose (std::array<Float8, 4>& rows) noexcept
-        {
-            const auto lowOfAB = __builtin_shufflevector (rows[0], rows[1], 0, 8, 1, 9, 4, 12, 5, 13);
-            const auto highOfAB = __builtin_shufflevector (rows[0], rows[1], 2, 10, 3, 11, 6, 14, 7, 15);
-            const auto lowOfCD = __builtin_shufflevector (rows[2], rows[3], 0, 8, 1, 9, 4, 12, 5, 13);
-            const auto highOfCD = __builtin_shufflevector (rows[2], rows[3], 2, 10, 3, 11, 6, 14, 7, 15);
-            rows[0] = __builtin_shufflevector (lowOfAB, lowOfCD, 0, 1, 8, 9, 4, 5, 12, 13);
-            rows[1] = __builtin_shufflevector (lowOfAB, lowOfCD, 2, 3, 10, 11, 6, 7, 14, 15);
-            rows[2] = __builtin_shufflevector (highOfAB, highOfCD, 0, 1, 8, 9, 4, 5, 12, 13);
-            rows[3] = __builtin_shufflevector (highOfAB, highOfCD, 2, 3, 10, 11, 6, 7, 14, 15);
-        }
+        static void transpose (std::array<Float8, 4>& rows) noexcept  { transposeHalves (rows[0], rows[1], rows[2], rows[3]); }
     };
 }
 

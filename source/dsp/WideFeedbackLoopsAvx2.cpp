@@ -1,4 +1,5 @@
 #include "dsp/FeedbackFrames.h"
+#include "dsp/Float8.h"
 #include "dsp/WideFeedbackLoops.h"
 
 #include <cstring>
@@ -9,8 +10,6 @@ namespace Tarnwhelm
 // the SSE2 path calls.
 namespace
 {
-    using Float8 = float __attribute__ ((vector_size (32)));
-
     /** Samples at..at + 3 of both channels, lane 2s + c for sample s of channel c. */
     template <int numChannels>
     Float8 loadFrame (float* const* channels, int at) noexcept

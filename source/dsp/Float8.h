@@ -1,0 +1,22 @@
+#pragma once
+
+namespace Tarnwhelm
+{
+/** Eight floats in one register: only the files built for AVX2 include this. Everything here
+    takes eight-lane values, so no function in it can stand in for one built without AVX2. */
+using Float8 = float __attribute__ ((vector_size (32)));
+
+/** A 4 × 4 transpose in each half: rows become columns within a half, using only the shuffles
+    that stay within a half, which are the cheap ones. */
+inline void transposeHalves (Float8& a, Float8& b, Float8& c, Float8& d) noexcept
+{
+    const auto lowOfAB = __builtin_shufflevector (a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+    const auto highOfAB = __builtin_shufflevector (a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+    const auto lowOfCD = __builtin_shufflevector (c, d, 0, 8, 1, 9, 4, 12, 5, 13);
+    const auto highOfCD = __builtin_shufflevector (c, d, 2, 10, 3, 11, 6, 14, 7, 15);
+    a = __builtin_shufflevector (lowOfAB, lowOfCD, 0, 1, 8, 9, 4, 5, 12, 13);
+    b = __builtin_shufflevector (lowOfAB, lowOfCD, 2, 3, 10, 11, 6, 7, 14, 15);
+    c = __builtin_shufflevector (highOfAB, highOfCD, 0, 1, 8, 9, 4, 5, 12, 13);
+    d = __builtin_shufflevector (highOfAB, highOfCD, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+}
