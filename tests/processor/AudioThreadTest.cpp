@@ -116,7 +116,9 @@ namespace
     }
 }
 
-TEST (AudioThread, ProcessingAllocatesNothingWhileEveryParameterMoves)
+// Every parameter moves in half of the blocks; in the other half the values hold still, so that
+// the paths for steady values run too (at the host rate, the split inside the band loops).
+TEST (AudioThread, ProcessingAllocatesNothingWhileEveryParameterMovesAndHoldsStill)
 {
     TarnwhelmProcessor processor;
     processor.prepareToPlay (48000.0, 512);
@@ -131,12 +133,13 @@ TEST (AudioThread, ProcessingAllocatesNothingWhileEveryParameterMoves)
     ASSERT_EQ (allocationCount, 1);
     allocationCount = 0;
 
-    for (int b = 0; b < 300; ++b)
+    for (int b = 0, changes = 0; b < 600; ++b)
     {
-        changeEverything (processor, b);
+        if (b % 8 < 4)
+            changeEverything (processor, changes++);
 
-        if (b % 40 == 0)
-            processor.setOversampling (1 << ((b / 40) % 4));
+        if (b % 80 == 0)
+            processor.setOversampling (1 << ((b / 80) % 4));
 
         const auto numSamples = 64 + (b * 97) % 449;
 
