@@ -100,7 +100,7 @@ void BandChannel::takeValues (const BandParameters& parameters) noexcept
     bandGainSmoother.setTargetValue (targetGain);
 }
 
-static_assert (BandChannel::steadySamplesReadAhead == PackedFeedbackLoops::samplesPerGroup);
+static_assert (BandChannel::steadySamplesPerGroup == PackedFeedbackLoops::samplesPerGroup);
 
 bool BandChannel::holdsStill (const BandParameters& parameters) noexcept
 {
@@ -160,7 +160,7 @@ struct BandChannel::SteadyLoop
 // A band without feedback has no loop through its curve, so its samples are shaped one after
 // another; the loops of the others are interleaved.
 void BandChannel::processSteady (BandChannel* const* bandChannels, const int* types, float* const* const* channels, float* peaks,
-                                 int numBandChannels, int numChannels, int start, int numSamples, InterleavedStep alongside) noexcept
+                                 int numBandChannels, int numChannels, int start, int numSamples, LoopNeighbours neighbours) noexcept
 {
     if (start >= numSamples)
         return;
@@ -195,9 +195,9 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
     }
 
     if (numChannels >= 2)
-        runFeedbackLoops<2> (loops.data(), numLoops, start, numSamples, alongside);
+        runFeedbackLoops<2> (loops.data(), numLoops, start, numSamples, neighbours);
     else
-        runFeedbackLoops<1> (loops.data(), numLoops, start, numSamples, alongside);
+        runFeedbackLoops<1> (loops.data(), numLoops, start, numSamples, neighbours);
 
     for (int j = 0; j < numWithoutFeedback; ++j)
         withoutFeedback[(size_t) j].band->shapeWithoutFeedback (withoutFeedback[(size_t) j].curve, withoutFeedback[(size_t) j].channels,
@@ -285,14 +285,14 @@ template <int numChannels, int samplesPerFrame, int numFrames>
 // the bands steady together share one rate, so their loops have the same length. Loops of one
 // sample share registers instead: one lane per band and channel.
 template <int numChannels>
-void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples, InterleavedStep alongside) noexcept
+void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples, LoopNeighbours neighbours) noexcept
 {
     if (numLoops == 0)
         return;
 
     switch (loops[0].band->feedbackDelay)
     {
-        case 1:  runPackedFeedbackLoops (loops, numLoops, numChannels, start, numSamples, alongside); break;
+        case 1:  runPackedFeedbackLoops (loops, numLoops, numChannels, start, numSamples, neighbours); break;
         case 2:  runFeedbackLoopsInSteps<numChannels, 2> (loops, numLoops, start, numSamples); break;
         case 4:  runFeedbackLoopsInSteps<numChannels, 4> (loops, numLoops, start, numSamples); break;
         case 8:  runFeedbackLoopsInSteps<numChannels, 8> (loops, numLoops, start, numSamples); break;
@@ -301,10 +301,10 @@ void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, 
 }
 
 void BandChannel::runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops, int numChannels, int start, int numSamples,
-                                          InterleavedStep alongside) noexcept
+                                          LoopNeighbours neighbours) noexcept
 {
     PackedFeedbackLoops packed;
-    packed.alongside = alongside;
+    packed.neighbours = neighbours;
 
     for (int j = 0; j < numLoops; ++j)
     {

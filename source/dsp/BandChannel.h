@@ -24,8 +24,8 @@ public:
     static constexpr int maxBandChannels = BandLayout::numBands;
     static constexpr int maxFeedbackDelay = 8;
 
-    /** How many samples ahead of its loops processSteady reads at the host rate. */
-    static constexpr int steadySamplesReadAhead = 4;
+    /** At the host rate, processSteady's loops read and finish their samples in groups this long. */
+    static constexpr int steadySamplesPerGroup = 4;
 
     /** sampleRate is the rate the band runs at; feedbackDelay (1 to maxFeedbackDelay) is how
         many samples the feedback loop takes, so that it spans one host sample when oversampled. */
@@ -44,13 +44,15 @@ public:
         feedback loops run interleaved sample by sample, so the loops' latencies overlap. Raises
         each band's peak to that of its samples.
 
-        At the host rate, alongside runs once per sample of the loops, when there are any. The
-        loops read steadySamplesReadAhead samples at a time, each group only after alongside has
-        run once per sample of the group before it, and the bands without feedback are shaped
-        after the loops: so the stage before the bands can run alongside, one group ahead. */
+        At the host rate, the neighbours' steps run alongside the loops, when there are any. The
+        loops read steadySamplesPerGroup samples at a time, each group only after the step before
+        has run once per sample of the group before it, and the bands without feedback are shaped
+        after the loops: so the stage before the bands can run alongside, one group ahead. The step
+        after runs once each group is finished and stored: when every band has a loop, the stage
+        after the bands can take the group while the loops run on. */
     static void processSteady (BandChannel* const* bandChannels, const int* types, float* const* const* channels, float* peaks,
                                int numBandChannels, int numChannels, int start, int numSamples,
-                               InterleavedStep alongside = {}) noexcept;
+                               LoopNeighbours neighbours = {}) noexcept;
 
     /** Takes the block's values like processRamp; true when none of them glides, so that
         processRamp would process no sample. */
@@ -98,10 +100,10 @@ private:
     float processSample (int channel, float x, const Frame& frame, Shape&& shape, Float4& memory) noexcept;
 
     template <int numChannels>
-    static void runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples, InterleavedStep alongside) noexcept;
+    static void runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples, LoopNeighbours neighbours) noexcept;
 
     static void runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops, int numChannels, int start, int numSamples,
-                                        InterleavedStep alongside) noexcept;
+                                        LoopNeighbours neighbours) noexcept;
 
     template <int numChannels, int loopLength>
     static void runFeedbackLoopsInSteps (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept;

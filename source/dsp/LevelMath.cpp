@@ -2,8 +2,6 @@
 
 #include "dsp/Float4.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -95,69 +93,6 @@ float computePeak (const float* const* channels, int numChannels, int numSamples
     }
 
     return std::max ({ peak, peak4[0], peak4[1], peak4[2], peak4[3] });
-}
-
-namespace
-{
-    // Lane k of the pair of registers holds a running sum of band k.
-    struct FourBandSums
-    {
-        __m128d lowBands = _mm_setzero_pd(), highBands = _mm_setzero_pd();
-
-        void add (__m128 oneSampleOfEachBand) noexcept
-        {
-            const auto low = _mm_cvtps_pd (oneSampleOfEachBand);
-            const auto high = _mm_cvtps_pd (_mm_movehl_ps (oneSampleOfEachBand, oneSampleOfEachBand));
-            lowBands = _mm_add_pd (lowBands, _mm_mul_pd (low, low));
-            highBands = _mm_add_pd (highBands, _mm_mul_pd (high, high));
-        }
-
-        void add (const FourBandSums& other) noexcept
-        {
-            lowBands = _mm_add_pd (lowBands, other.lowBands);
-            highBands = _mm_add_pd (highBands, other.highBands);
-        }
-    };
-}
-
-// Four partial sums per band, one for each sample position modulo four, so that no addition
-// waits for the one before; they are combined at the end.
-std::array<double, 4> sumSquaresOfFourBands (const std::array<const float* const*, 4>& bands,
-                                             int numChannels, int numSamples) noexcept
-{
-    std::array<FourBandSums, 4> partial;
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        const auto* b0 = bands[0][channel];
-        const auto* b1 = bands[1][channel];
-        const auto* b2 = bands[2][channel];
-        const auto* b3 = bands[3][channel];
-        int i = 0;
-
-        for (; i + 4 <= numSamples; i += 4)
-        {
-            // Four samples of each band in, one sample of every band per register out.
-            auto s0 = _mm_loadu_ps (b0 + i), s1 = _mm_loadu_ps (b1 + i), s2 = _mm_loadu_ps (b2 + i), s3 = _mm_loadu_ps (b3 + i);
-            _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
-            partial[0].add (s0);
-            partial[1].add (s1);
-            partial[2].add (s2);
-            partial[3].add (s3);
-        }
-
-        for (; i < numSamples; ++i)
-            partial[0].add (_mm_setr_ps (b0[i], b1[i], b2[i], b3[i]));
-    }
-
-    partial[0].add (partial[1]);
-    partial[2].add (partial[3]);
-    partial[0].add (partial[2]);
-
-    std::array<double, 4> result {};
-    _mm_storeu_pd (result.data(), partial[0].lowBands);
-    _mm_storeu_pd (result.data() + 2, partial[0].highBands);
-    return result;
 }
 
 // Looks at a few dozen samples at a time, so a sounding block is told apart at once.

@@ -29,12 +29,6 @@ StereoLevels measureStereo (const float* left, const float* right, int numSample
 /** Largest absolute sample over the first numChannels channels; not-a-number samples are passed over. */
 float computePeak (const float* const* channels, int numChannels, int numSamples) noexcept;
 
-/** Per band, the sum of the squares of its first numChannels channels in double, four bands in
-    one pass. The additions run in another order than a plain loop's, which moves the sum by a
-    few units in the last place of a double: far below what a float taken from it can show. */
-std::array<double, 4> sumSquaresOfFourBands (const std::array<const float* const*, 4>& bands,
-                                             int numChannels, int numSamples) noexcept;
-
 /** True when every sample is zero (of either sign). */
 bool isSilent (const float* samples, int numSamples) noexcept;
 }

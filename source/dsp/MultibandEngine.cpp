@@ -25,7 +25,7 @@ namespace
         return std::sqrt (std::min (std::max (6.0f * rms, 0.0f), 1.0f));
     }
 
-    // Adds the sources sample by sample in their order, the first one to start (0 or its own value).
+    // Adds the sources sample by sample in their order, the first one to start.
     template <int numSources>
     void sumSources (float* destination, const std::array<const float*, 4>& sources, float start, int numSamples) noexcept
     {
@@ -37,18 +37,6 @@ namespace
                 sum += sources[(size_t) k][i];
 
             destination[i] = sum;
-        }
-    }
-
-    void sumSources (float* destination, const std::array<const float*, 4>& sources, int numSources, float start, int numSamples) noexcept
-    {
-        switch (numSources)
-        {
-            case 1:  sumSources<1> (destination, sources, start, numSamples); break;
-            case 2:  sumSources<2> (destination, sources, start, numSamples); break;
-            case 3:  sumSources<3> (destination, sources, start, numSamples); break;
-            case 4:  sumSources<4> (destination, sources, start, numSamples); break;
-            default: std::fill (destination, destination + numSamples, start); break;
         }
     }
 }
@@ -165,11 +153,13 @@ void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
 
     prepareBuffers (numSamples);
     applyInputGain (buffer, numChannels, numSamples);
+    fillOutputRamps (numSamples);
 
     for (auto& band : bandBuffers)
         ensureSize (band, numChannels, numSamples);
 
     bandPeak.fill (0.0f);
+    outputStage.start (outputBlock (buffer, numChannels, numSamples), tone);
 
     if (canRunBandsAlongsideSplit())
     {
@@ -185,10 +175,7 @@ void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     for (int channel = 0; channel < numChannels; ++channel)
         dryDelay.process (channel, dryBuffer.getWritePointer (channel), numSamples);
 
-    silenceAndMeasureBands (numChannels, numSamples);
-    sumBands (buffer, numChannels, numSamples);
-    tone.process (buffer, numChannels, numSamples);
-    applyMixAndOutputGain (buffer, numChannels, numSamples);
+    measureBands (outputStage.finish(), numChannels, numSamples);
     applySwitchFade (buffer, numChannels, numSamples);
     clearNonFiniteState();
 }
@@ -279,6 +266,40 @@ void MultibandEngine::applyInputGain (juce::AudioBuffer<float>& buffer, int numC
     }
 }
 
+// The mix and the output gain of every sample, for the output stage.
+void MultibandEngine::fillOutputRamps (int numSamples) noexcept
+{
+    auto* mixValues = mixRamp.data();
+
+    if (mixSmoother.isSmoothing())
+        for (int i = 0; i < numSamples; ++i)
+            mixValues[i] = mixSmoother.getNextValue();
+    else
+        std::fill (mixValues, mixValues + numSamples, mixSmoother.getTargetValue());
+
+    outputGainSmoother.fillRamp (decibelsToGain (outputGainDb), gainRamp.data(), numSamples);
+}
+
+// Muted bands, and with any band soloed the others, are left out of the wet sum.
+OutputStage::Block MultibandEngine::outputBlock (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    OutputStage::Block block;
+
+    for (size_t k = 0; k < (size_t) numBands; ++k)
+    {
+        block.bands[k] = bandBuffers[k].getArrayOfReadPointers();
+        block.sounding[k] = isSounding ((int) k);
+    }
+
+    block.dry = dryBuffer.getArrayOfReadPointers();
+    block.mix = mixRamp.data();
+    block.gain = gainRamp.data();
+    block.output = buffer.getArrayOfWritePointers();
+    block.numChannels = numChannels;
+    block.numSamples = numSamples;
+    return block;
+}
+
 void MultibandEngine::buildDryPath (int numChannels, int numSamples) noexcept
 {
     for (int channel = 0; channel < numChannels; ++channel)
@@ -317,7 +338,8 @@ void MultibandEngine::processBands (int numChannels, int numSamples) noexcept
 
 // At the host rate, with every band's values holding still and a feedback loop to run, the
 // split runs inside the loops, a few samples ahead of them: the loops' long chains of dependent
-// steps leave the processor room for the split's, which would otherwise run on their own.
+// steps leave the processor room for the split's, which would otherwise run on their own. The
+// same goes for the output stage behind them, whose chain is tone's.
 bool MultibandEngine::canRunBandsAlongsideSplit() noexcept
 {
     if (oversampler.getFactor() != 1)
@@ -332,6 +354,14 @@ bool MultibandEngine::canRunBandsAlongsideSplit() noexcept
     }
 
     return holdStill && anyLoop;
+}
+
+// With every band in a loop, the loops finish all bands as they go; with no dry delay, the dry
+// path is final as the split writes it. The output stage can then take each group the loops finish.
+bool MultibandEngine::canRunOutputBehindBands() const noexcept
+{
+    const auto inLoop = [] (const BandChannel& band) { return band.steadyFeedbackAmount() != 0.0f; };
+    return dryDelay.getDelay() == 0 && std::all_of (bandChannels.begin(), bandChannels.end(), inLoop);
 }
 
 void MultibandEngine::splitAlongsideBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
@@ -350,11 +380,12 @@ void MultibandEngine::splitAlongsideBands (juce::AudioBuffer<float>& buffer, int
         for (size_t k = 0; k < (size_t) numBands; ++k)
             samples[k] = engine.bandBuffers[k].getArrayOfWritePointers();
 
-        engine.runSteadyBands (samples.data(), blockChannels, 0, blockSamples, splitNext);
+        const auto output = engine.canRunOutputBehindBands() ? engine.outputStage.follower() : FinishedSamplesStep {};
+        engine.runSteadyBands (samples.data(), blockChannels, 0, blockSamples, { splitNext, output });
     };
 
     // The split also sums the dry path and blocks its DC.
-    const CrossoverKernel::Alongside alongside { runBands, &block, BandChannel::steadySamplesReadAhead };
+    const CrossoverKernel::Alongside alongside { runBands, &block, BandChannel::steadySamplesPerGroup };
     crossover.splitAlongside (buffer, bandBuffers, dryBuffer, dryDcBlocker, numChannels, numSamples, alongside);
 }
 
@@ -405,7 +436,7 @@ void MultibandEngine::runBandLoops (std::array<float* const*, numBands>& samples
 }
 
 void MultibandEngine::runSteadyBands (float* const* const* samples, int numChannels, int start, int numSamples,
-                                      InterleavedStep alongside) noexcept
+                                      LoopNeighbours neighbours) noexcept
 {
     std::array<BandChannel*, numBands> channelsOfBand {};
     std::array<int, numBands> types {};
@@ -417,75 +448,23 @@ void MultibandEngine::runSteadyBands (float* const* const* samples, int numChann
     }
 
     BandChannel::processSteady (channelsOfBand.data(), types.data(), samples, bandPeak.data(), numBands, numChannels, start, numSamples,
-                                alongside);
+                                neighbours);
 }
 
-void MultibandEngine::silenceAndMeasureBands (int numChannels, int numSamples) noexcept
+bool MultibandEngine::isSounding (int band) const noexcept
 {
-    bool anySolo = false;
-
-    for (const auto& band : bands)
-        anySolo = anySolo || band.solo;
-
-    std::array<const float* const*, numBands> channelsOfBand {};
-
-    for (size_t k = 0; k < bandBuffers.size(); ++k)
-        channelsOfBand[k] = bandBuffers[k].getArrayOfReadPointers();
-
-    const auto sums = sumSquaresOfFourBands (channelsOfBand, numChannels, numSamples);
-
-    for (size_t k = 0; k < bandBuffers.size(); ++k)
-    {
-        if (bands[k].mute || (anySolo && ! bands[k].solo))
-        {
-            bandBuffers[k].clear();
-            bandPeak[k] = 0.0f;
-            bandActivity[k] = 0.0f;
-        }
-        else
-        {
-            bandActivity[k] = activityOf (sums[k], numChannels, numSamples);
-        }
-    }
+    const auto anySolo = std::any_of (bands.begin(), bands.end(), [] (const BandParameters& b) { return b.solo; });
+    const auto& parameters = bands[(size_t) band];
+    return ! parameters.mute && (parameters.solo || ! anySolo);
 }
 
-// Silenced bands are left out rather than added as zeros, which would turn a negative zero positive.
-void MultibandEngine::sumBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+void MultibandEngine::measureBands (const std::array<double, numBands>& sumsOfSquares, int numChannels, int numSamples) noexcept
 {
-    for (int channel = 0; channel < numChannels; ++channel)
+    for (size_t k = 0; k < (size_t) numBands; ++k)
     {
-        std::array<const float*, numBands> sources {};
-        int numSources = 0;
-
-        for (const auto& band : bandBuffers)
-            if (! band.hasBeenCleared())
-                sources[(size_t) numSources++] = band.getReadPointer (channel);
-
-        sumSources (buffer.getWritePointer (channel), sources, numSources, 0.0f, numSamples);
-    }
-}
-
-// One pass for both stages, with the arithmetic of each as if done on its own.
-void MultibandEngine::applyMixAndOutputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
-{
-    auto* mixValues = mixRamp.data();
-
-    if (mixSmoother.isSmoothing())
-        for (int i = 0; i < numSamples; ++i)
-            mixValues[i] = mixSmoother.getNextValue();
-    else
-        std::fill (mixValues, mixValues + numSamples, mixSmoother.getTargetValue());
-
-    auto* gains = gainRamp.data();
-    outputGainSmoother.fillRamp (decibelsToGain (outputGainDb), gains, numSamples);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto* wet = buffer.getWritePointer (channel);
-        const auto* dry = dryBuffer.getReadPointer (channel);
-
-        for (int i = 0; i < numSamples; ++i)
-            wet[i] = ((1.0f - mixValues[i]) * dry[i] + mixValues[i] * wet[i]) * gains[i];
+        const auto sounding = isSounding ((int) k);
+        bandActivity[k] = sounding ? activityOf (sumsOfSquares[k], numChannels, numSamples) : 0.0f;
+        bandPeak[k] = sounding ? bandPeak[k] : 0.0f;
     }
 }
 

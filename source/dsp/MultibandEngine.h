@@ -7,6 +7,7 @@
 #include "dsp/DcBlocker.h"
 #include "dsp/InstructionSet.h"
 #include "dsp/OnePoleSmoother.h"
+#include "dsp/OutputStage.h"
 #include "dsp/Oversampler.h"
 #include "dsp/SampleDelay.h"
 #include "dsp/ToneSection.h"
@@ -59,21 +60,23 @@ private:
     void passSilence (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void prepareBuffers (int numSamples);
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void fillOutputRamps (int numSamples) noexcept;
+    OutputStage::Block outputBlock (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void buildDryPath (int numChannels, int numSamples) noexcept;
     void processBands (int numChannels, int numSamples) noexcept;
     bool canRunBandsAlongsideSplit() noexcept;
+    bool canRunOutputBehindBands() const noexcept;
     void splitAlongsideBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void processOversampledBands (int numChannels, int numSamples) noexcept;
     void runBandLoops (std::array<float* const*, numBands>& samples, int numChannels, int numSamples) noexcept;
 
     /** All bands side by side from sample start, their values holding still. */
-    void runSteadyBands (float* const* const* samples, int numChannels, int start, int numSamples, InterleavedStep alongside) noexcept;
+    void runSteadyBands (float* const* const* samples, int numChannels, int start, int numSamples, LoopNeighbours neighbours) noexcept;
     void switchOversampling() noexcept;
     void applySwitchFade (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     bool isSwitching() const noexcept  { return requestedFactor != oversampler.getFactor() || switchGain < 1.0f; }
-    void silenceAndMeasureBands (int numChannels, int numSamples) noexcept;
-    void sumBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    void applyMixAndOutputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    bool isSounding (int band) const noexcept;
+    void measureBands (const std::array<double, numBands>& sumsOfSquares, int numChannels, int numSamples) noexcept;
     void clearNonFiniteState() noexcept;
 
     /** Samples per channel and band at the top rate in one piece of a block. */
@@ -85,6 +88,7 @@ private:
     std::vector<float> gainRamp, mixRamp;
     std::array<BandChannel, numBands> bandChannels;
     Oversampler oversampler;
+    OutputStage outputStage;
     std::array<juce::AudioBuffer<float>, numBands> oversampledBuffers;
     SampleDelay dryDelay;
     int requestedFactor = 1;

@@ -183,7 +183,7 @@ void runPackedFeedbackRegisters (PackedFeedbackLoops& loops, int numChannels, fl
                 sample = stepper.finish (y, state.blockerX1, state.blockerY1, state.peak, limit);
             }
 
-            loops.alongside();
+            loops.neighbours.before();
         }
 
         for (int r = 0; r < numRegisters; ++r)
@@ -193,6 +193,8 @@ void runPackedFeedbackRegisters (PackedFeedbackLoops& loops, int numChannels, fl
             for (int k = 0; k < 4; ++k)
                 Rows::store (rows[(size_t) r][(size_t) k], streams, 4 * r + k, at, count);
         }
+
+        loops.neighbours.after (at + count);
     };
 
     const auto runChunks = [&runChunk, start, end] (auto atFullStrength, auto fedBack)

@@ -64,8 +64,9 @@ struct PackedFeedbackLoops
     bool curvesAtFullStrength = true;
     std::array<float* const*, BandLayout::numBands> channels {};
     int numBands = 0;
-    /** Run once per sample, after the loops' steps of that sample. */
-    InterleavedStep alongside;
+    /** The step before runs once per sample, after the loops' steps of that sample; the step
+        after once per group, after its samples are stored. */
+    LoopNeighbours neighbours;
     int numFeedingBackInput = 0;
 };
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace Tarnwhelm
 {
@@ -77,79 +76,27 @@ void ToneSection::updateCoefficients() noexcept
     setStage (3, ArrayCoefficients::makeHighShelf (sampleRate, limit (8000.0f), 0.7071f, decibelsToGain (12.0f * (air - 0.5f))));
 }
 
-void ToneSection::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+bool ToneSection::startBlock (Cascade& cascade) noexcept
 {
     if (isNeutral())
-        return;
+        return false;
 
     if (coefficientsDirty)
         updateCoefficients();
 
-    auto* const* channels = buffer.getArrayOfWritePointers();
     processedSinceReset = true;
-
-    if (numChannels >= 2)
-        processCascade<2> (channels, numSamples);
-    else
-        processCascade<1> (channels, numSamples);
-
-    for (auto& state : states)
-    {
-        state.s1 = snapToZero (state.s1);
-        state.s2 = snapToZero (state.s2);
-    }
+    cascade.c = coefficients;
+    cascade.states = states;
+    return true;
 }
 
-template <int numChannels>
-void ToneSection::processCascade (float* const* channels, int numSamples) noexcept
+void ToneSection::endBlock (const Cascade& cascade) noexcept
 {
-    constexpr int fill = numStages - 1;
-
-    // Local copies, so that no store to a sample can alias them and they stay in registers.
-    const auto c = coefficients;
-    auto local = states;
-
-    const auto run = [&] (auto onlyActiveStages, int from, int to)
+    for (size_t channel = 0; channel < states.size(); ++channel)
     {
-        for (int t = from; t < to; ++t)
-            for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
-                step<decltype (onlyActiveStages)::value> (c, local[channel], channels[channel], t, numSamples);
-    };
-
-    run (std::true_type {}, 0, fill);
-    run (std::false_type {}, fill, numSamples);
-    run (std::true_type {}, std::max (fill, numSamples), numSamples + fill);
-
-    for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
-        states[channel] = local[channel];
-}
-
-// Step t feeds sample t into the first filter and takes sample t - 3 out of the last. In the
-// first and last three steps of a block, the filters without a sample of this block keep their state.
-template <bool onlyActiveStages>
-void ToneSection::step (const Coefficients& c, State& state, float* samples, int t, int numSamples) noexcept
-{
-    const auto input = onlyActiveStages && t >= numSamples ? 0.0f : samples[t];
-    const Float4 x { input, state.output[0], state.output[1], state.output[2] };
-
-    const auto output = (c.b0 * x) + state.s1;
-    auto s1 = (c.b1 * x) - (c.a1 * output) + state.s2;
-    auto s2 = (c.b2 * x) - (c.a2 * output);
-
-    if constexpr (onlyActiveStages)
-    {
-        // Filter s has a sample of this block at step t when 0 <= t - s < numSamples.
-        const Int4 stage { 0, 1, 2, 3 };
-        const auto active = (stage <= t) & (stage > t - numSamples);
-        s1 = active ? s1 : state.s1;
-        s2 = active ? s2 : state.s2;
+        states[channel].s1 = snapToZero (cascade.states[channel].s1);
+        states[channel].s2 = snapToZero (cascade.states[channel].s2);
+        states[channel].output = cascade.states[channel].output;
     }
-
-    state.s1 = s1;
-    state.s2 = s2;
-    state.output = output;
-
-    if (! onlyActiveStages || (t >= numStages - 1 && t < numSamples + numStages - 1))
-        samples[t - (numStages - 1)] = output[numStages - 1];
 }
 }

@@ -2,8 +2,6 @@
 
 #include "dsp/Float4.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <array>
 
 namespace Tarnwhelm
@@ -13,30 +11,10 @@ namespace Tarnwhelm
     Four second-order filters in a row (low shelf, high shelf, body peak, air shelf), each in the
     transposed direct form II of juce::dsp::IIR::Filter with the same arithmetic step for step.
     One register lane per filter: lane s works on the sample that left filter s - 1 one step
-    earlier, so the four filters of a channel run in one instruction stream. */
+    earlier, so the four filters of a channel run in one instruction stream. Whoever runs a
+    block steps the filters sample by sample, so that other work can run in the same loop. */
 class ToneSection
 {
-public:
-    static constexpr int numStages = 4;
-
-    void prepare (double newSampleRate);
-    void reset() noexcept;
-
-    /** Stores new values; returning to the neutral setting clears the filters' state. */
-    void setValues (float newTilt, float newBody, float newAir) noexcept;
-
-    /** Filters the first channels (at most two) of the block in place, unless neutral. */
-    void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-
-    /** Recomputes the coefficients; the filters' state stays and nothing is allocated. */
-    void updateCoefficients() noexcept;
-
-    bool isNeutral() const noexcept  { return tilt == 0.0f && body == 0.5f && air == 0.5f; }
-
-    /** True when silence in gives silence out: neutral, or not run since the last reset. */
-    bool isQuiet() const noexcept  { return isNeutral() || ! processedSinceReset; }
-
-private:
     /** One coefficient of all four filters, lane s for filter s, normalised by a0. */
     struct Coefficients
     {
@@ -50,13 +28,89 @@ private:
         Float4 output {};
     };
 
+public:
+    static constexpr int numStages = 4;
+
+    /** Steps from a sample going into the first filter to its leaving the last. */
+    static constexpr int latency = numStages - 1;
+
+    /** The filters of both channels through one block, held by whoever runs the block, so that
+        they can stay in registers. */
+    class Cascade
+    {
+    public:
+        /** Step t of a block of numSamples for one channel: feeds input (sample t, or zero from
+            step numSamples on) into the first filter and returns what sample t - latency gives
+            out of the last. In the first and last steps of a block, the filters without a
+            sample of this block keep their state. */
+        [[gnu::always_inline]] float step (int channel, float input, int t, int numSamples) noexcept
+        {
+            return isInside (t, numSamples) ? stepInside (channel, input) : stepFilters<true> (states[(size_t) channel], input, t, numSamples);
+        }
+
+        /** Whether every filter has a sample of the block at step t. */
+        static bool isInside (int t, int numSamples) noexcept  { return t >= latency && t < numSamples; }
+
+        /** step where isInside holds. */
+        [[gnu::always_inline]] float stepInside (int channel, float input) noexcept
+        {
+            return stepFilters<false> (states[(size_t) channel], input, 0, 0);
+        }
+
+    private:
+        friend class ToneSection;
+
+        template <bool onlyActiveStages>
+        [[gnu::always_inline]] float stepFilters (State& state, float input, int t, int numSamples) const noexcept
+        {
+            const Float4 x { input, state.output[0], state.output[1], state.output[2] };
+
+            const auto output = (c.b0 * x) + state.s1;
+            auto s1 = (c.b1 * x) - (c.a1 * output) + state.s2;
+            auto s2 = (c.b2 * x) - (c.a2 * output);
+
+            if constexpr (onlyActiveStages)
+            {
+                // Filter s has a sample of this block at step t when 0 <= t - s < numSamples.
+                const Int4 stage { 0, 1, 2, 3 };
+                const auto active = (stage <= t) & (stage > t - numSamples);
+                s1 = active ? s1 : state.s1;
+                s2 = active ? s2 : state.s2;
+            }
+
+            state.s1 = s1;
+            state.s2 = s2;
+            state.output = output;
+            return output[latency];
+        }
+
+        Coefficients c {};
+        std::array<State, 2> states {};
+    };
+
+    void prepare (double newSampleRate);
+    void reset() noexcept;
+
+    /** Stores new values; returning to the neutral setting clears the filters' state. */
+    void setValues (float newTilt, float newBody, float newAir) noexcept;
+
+    /** Hands the filters to a block that runs them; false while neutral, when the block passes
+        unfiltered and nothing is handed over. */
+    bool startBlock (Cascade& cascade) noexcept;
+
+    /** Takes back the filters' state after the block. */
+    void endBlock (const Cascade& cascade) noexcept;
+
+    /** Recomputes the coefficients; the filters' state stays and nothing is allocated. */
+    void updateCoefficients() noexcept;
+
+    bool isNeutral() const noexcept  { return tilt == 0.0f && body == 0.5f && air == 0.5f; }
+
+    /** True when silence in gives silence out: neutral, or not run since the last reset. */
+    bool isQuiet() const noexcept  { return isNeutral() || ! processedSinceReset; }
+
+private:
     void setStage (int stage, const std::array<float, 6>& design) noexcept;
-
-    template <bool onlyActiveStages>
-    static void step (const Coefficients& c, State& state, float* samples, int t, int numSamples) noexcept;
-
-    template <int numChannels>
-    void processCascade (float* const* channels, int numSamples) noexcept;
 
     Coefficients coefficients {};
     std::array<State, 2> states {};

@@ -94,49 +94,6 @@ TEST_P (LevelsOfSignals, MatchThePlainSumsAndMaximumExactly)
 
 INSTANTIATE_TEST_SUITE_P (LevelMath, LevelsOfSignals, testing::ValuesIn (levelSignals));
 
-// A band's activity is the float RMS taken from the sum: over blocks of music and noise at every
-// level it must come out exactly as from the plain loop's sum.
-TEST (LevelMath, FourBandSumsGiveThePlainLoopsRmsExactly)
-{
-    int block = 0;
-
-    for (const auto numSamples : { 1, 7, 64, 511, 512, 2048 })
-        for (const auto level : { 1.0f, 0.3f, 0.01f, 1.0e-4f })
-            for (int repeat = 0; repeat < 40; ++repeat, ++block)
-            {
-                std::array<juce::AudioBuffer<float>, 4> bands;
-                std::array<const float* const*, 4> channelsOfBand {};
-                std::array<double, 4> plain {};
-
-                for (size_t k = 0; k < bands.size(); ++k)
-                {
-                    bands[k].setSize (2, numSamples);
-
-                    for (int channel = 0; channel < 2; ++channel)
-                        for (int i = 0; i < numSamples; ++i)
-                        {
-                            const auto t = (float) (i + block * numSamples);
-                            const auto music = std::sin (0.01f * (float) (k + 1) * t) + 0.3f * std::sin (0.17f * t + (float) channel);
-                            const auto x = level * (k % 2 == 0 ? music : noise (i + 1000 * channel + 10000 * (int) k + 100000 * block));
-                            bands[k].setSample (channel, i, x);
-                            plain[k] += (double) x * (double) x;
-                        }
-
-                    channelsOfBand[k] = bands[k].getArrayOfReadPointers();
-                }
-
-                const auto sums = sumSquaresOfFourBands (channelsOfBand, 2, numSamples);
-                const auto count = (double) (2 * numSamples);
-
-                for (size_t k = 0; k < bands.size(); ++k)
-                {
-                    ASSERT_NEAR (sums[k], plain[k], 1.0e-12 * plain[k]);
-                    ASSERT_EQ ((float) std::sqrt (sums[k] / count), (float) std::sqrt (plain[k] / count))
-                        << "band " << k << ", " << numSamples << " samples at " << level;
-                }
-            }
-}
-
 TEST (LevelMath, EmptyAndSilentBlocksReadTheirFixedLevels)
 {
     const std::vector<float> zeros (100, 0.0f);

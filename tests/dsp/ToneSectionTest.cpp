@@ -1,6 +1,5 @@
 #include "dsp/ToneSection.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "ToneFilterChain.h"
 
 #include <gtest/gtest.h>
 
@@ -10,41 +9,26 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
 
-    float decibelsToGain (float decibels)  { return std::pow (10.0f, decibels / 20.0f); }
-
-    /** The tone filters one by one, as juce::dsp::IIR::Filter runs them sample by sample, with
-        its snap to zero after each block. */
-    struct FilterChain
+    /** Runs the block's first channels through the tone section's filters in place, step by
+        step as the output stage does. */
+    void filterBlock (ToneSection& tone, juce::AudioBuffer<float>& block, int numChannels, int numSamples)
     {
-        explicit FilterChain (float tilt, float body, float air)
-        {
-            using C = juce::dsp::IIR::ArrayCoefficients<float>;
-            const std::array<std::array<float, 6>, 4> designs {
-                C::makeLowShelf (sampleRate, 200.0f, 0.7071f, decibelsToGain (-6.0f * tilt)),
-                C::makeHighShelf (sampleRate, 2000.0f, 0.7071f, decibelsToGain (6.0f * tilt)),
-                C::makePeakFilter (sampleRate, 300.0f, 1.0f, decibelsToGain (12.0f * (body - 0.5f))),
-                C::makeHighShelf (sampleRate, 8000.0f, 0.7071f, decibelsToGain (12.0f * (air - 0.5f)))
-            };
+        ToneSection::Cascade cascade;
 
-            for (size_t k = 0; k < designs.size(); ++k)
+        if (! tone.startBlock (cascade))
+            return;
+
+        for (int t = 0; t < numSamples + ToneSection::latency; ++t)
+            for (int channel = 0; channel < numChannels; ++channel)
             {
-                filters[k].coefficients = new juce::dsp::IIR::Coefficients<float> (designs[k]);
-                filters[k].reset();
+                const auto out = cascade.step (channel, t < numSamples ? block.getSample (channel, t) : 0.0f, t, numSamples);
+
+                if (t >= ToneSection::latency)
+                    block.setSample (channel, t - ToneSection::latency, out);
             }
-        }
 
-        void process (float* samples, int numSamples)
-        {
-            for (int i = 0; i < numSamples; ++i)
-                for (auto& filter : filters)
-                    samples[i] = filter.processSample (samples[i]);
-
-            for (auto& filter : filters)
-                filter.snapToZero();
-        }
-
-        std::array<juce::dsp::IIR::Filter<float>, 4> filters;
-    };
+        tone.endBlock (cascade);
+    }
 
     juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples)
     {
@@ -66,7 +50,8 @@ TEST (ToneSection, MatchesTheFiltersOneByOneExactlyForAnyBlockSize)
         ToneSection tone;
         tone.prepare (sampleRate);
         tone.setValues (0.4f, 0.8f, 0.2f);
-        std::array<FilterChain, 2> chains { FilterChain (0.4f, 0.8f, 0.2f), FilterChain (0.4f, 0.8f, 0.2f) };
+        std::array<Testing::ToneFilterChain, 2> chains { Testing::ToneFilterChain (sampleRate, 0.4f, 0.8f, 0.2f),
+                                                         Testing::ToneFilterChain (sampleRate, 0.4f, 0.8f, 0.2f) };
 
         auto buffer = makeNoise (numChannels, 2000);
         auto expected = buffer;
@@ -75,7 +60,7 @@ TEST (ToneSection, MatchesTheFiltersOneByOneExactlyForAnyBlockSize)
         for (const auto blockSize : { 1, 2, 3, 4, 5, 512, 7, 1000, 3, 463 })
         {
             juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, position, blockSize);
-            tone.process (block, numChannels, blockSize);
+            filterBlock (tone, block, numChannels, blockSize);
 
             for (int channel = 0; channel < numChannels; ++channel)
                 chains[(size_t) channel].process (expected.getWritePointer (channel, position), blockSize);
@@ -94,7 +79,7 @@ TEST (ToneSection, AMonoBlockLeavesTheSecondChannelsFiltersAlone)
     ToneSection tone;
     tone.prepare (sampleRate);
     tone.setValues (-0.5f, 0.3f, 0.9f);
-    FilterChain rightChain (-0.5f, 0.3f, 0.9f);
+    Testing::ToneFilterChain rightChain (sampleRate, -0.5f, 0.3f, 0.9f);
 
     auto stereo = makeNoise (2, 256);
     juce::AudioBuffer<float> expectedRight (1, 256);
@@ -104,9 +89,9 @@ TEST (ToneSection, AMonoBlockLeavesTheSecondChannelsFiltersAlone)
     juce::AudioBuffer<float> secondHalf (stereo.getArrayOfWritePointers(), 2, 128, 128);
     auto mono = makeNoise (1, 128);
 
-    tone.process (firstHalf, 2, 128);
-    tone.process (mono, 1, 128);
-    tone.process (secondHalf, 2, 128);
+    filterBlock (tone, firstHalf, 2, 128);
+    filterBlock (tone, mono, 1, 128);
+    filterBlock (tone, secondHalf, 2, 128);
     rightChain.process (expectedRight.getWritePointer (0), 128);
     rightChain.process (expectedRight.getWritePointer (0, 128), 128);
 

@@ -117,7 +117,8 @@ namespace
 }
 
 // Every parameter moves in half of the blocks; in the other half the values hold still, so that
-// the paths for steady values run too (at the host rate, the split inside the band loops).
+// the paths for steady values run too (at the host rate, the split and the output stage alongside
+// the band loops).
 TEST (AudioThread, ProcessingAllocatesNothingWhileEveryParameterMovesAndHoldsStill)
 {
     TarnwhelmProcessor processor;

@@ -1,0 +1,178 @@
+#include "dsp/OutputStage.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+
+namespace Tarnwhelm
+{
+void OutputStage::start (const Block& newBlock, ToneSection& toneSection) noexcept
+{
+    block = newBlock;
+    tone = &toneSection;
+    withTone = toneSection.startBlock (cascade);
+    squares = {};
+    next = 0;
+
+    for (size_t k = 0; k < (size_t) numBands; ++k)
+        soundingMasks[k] = block.sounding[k] ? Int4 { -1, -1, -1, -1 } : Int4 {};
+}
+
+// The sum starts from +0 and so is never -0: a silenced band adds +0 and leaves it as it is, as
+// if the band were left out. A group at the end of the block is filled up with zeros, whose
+// squares change no sum.
+template <int numChannels>
+[[gnu::always_inline]] inline void OutputStage::sumGroup (Squares& bandSquares, WetGroup& wet, int at, int count) const noexcept
+{
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    {
+        auto sum = broadcast (0.0f);
+
+        for (size_t k = 0; k < (size_t) numBands; ++k)
+        {
+            const auto samples = loadFloat4 (block.bands[k][c] + at, count);
+            const auto low = _mm_cvtps_pd (samples);
+            const auto high = _mm_cvtps_pd (_mm_movehl_ps (samples, samples));
+            bandSquares[k] += low * low;
+            bandSquares[k] += high * high;
+            sum += (Float4) ((Int4) samples & soundingMasks[k]);
+        }
+
+        wet[c] = sum;
+    }
+}
+
+template <int numChannels>
+[[gnu::always_inline]] inline void OutputStage::mixSample (std::array<float, 2> wet, int at) const noexcept
+{
+    const auto mix = block.mix[at];
+    const auto gain = block.gain[at];
+
+    for (int c = 0; c < numChannels; ++c)
+        block.output[c][at] = ((1.0f - mix) * block.dry[c][at] + mix * wet[(size_t) c]) * gain;
+}
+
+// The same arithmetic as mixSample, four samples at a time.
+template <int numChannels>
+[[gnu::always_inline]] inline void OutputStage::mixGroup (const WetGroup& wet, int at) const noexcept
+{
+    const auto mix = loadFloat4 (block.mix + at);
+    const auto gain = loadFloat4 (block.gain + at);
+
+    for (int c = 0; c < numChannels; ++c)
+        storeFloat4 (((1.0f - mix) * loadFloat4 (block.dry[c] + at) + mix * wet[(size_t) c]) * gain, block.output[c] + at);
+}
+
+// Step t near the block's ends takes sample t's wet sum, lane k of the group (zero from the
+// block's end on), through tone; what comes out, sample t - latency with tone or sample t
+// without, is mixed with the dry path.
+template <int numChannels, bool withTone>
+[[gnu::always_inline]] inline void OutputStage::stepAtEdge (ToneSection::Cascade& filters, const WetGroup& wet, int k, int t) const noexcept
+{
+    std::array<float, 2> out {};
+
+    for (int c = 0; c < numChannels; ++c)
+        out[(size_t) c] = t < block.numSamples ? wet[(size_t) c][k] : 0.0f;
+
+    if constexpr (withTone)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            out[(size_t) c] = filters.step (c, out[(size_t) c], t, block.numSamples);
+
+        if (t >= ToneSection::latency)
+            mixSample<numChannels> (out, t - ToneSection::latency);
+    }
+    else
+    {
+        mixSample<numChannels> (out, t);
+    }
+}
+
+// A group of four steps where every filter has a sample of the block.
+template <int numChannels, bool withTone>
+[[gnu::always_inline]] inline void OutputStage::stepGroup (ToneSection::Cascade& filters, const WetGroup& wet, int t) const noexcept
+{
+    if constexpr (withTone)
+    {
+        WetGroup out {};
+
+        for (int k = 0; k < 4; ++k)
+            for (int c = 0; c < numChannels; ++c)
+                out[(size_t) c][k] = filters.stepInside (c, wet[(size_t) c][k]);
+
+        mixGroup<numChannels> (out, t - ToneSection::latency);
+    }
+    else
+    {
+        mixGroup<numChannels> (wet, t);
+    }
+}
+
+// Local copies, so that no store to a sample can alias the filters or the sums.
+template <int numChannels, bool withTone>
+void OutputStage::runTo (int end) noexcept
+{
+    auto filters = cascade;
+    auto bandSquares = squares;
+    const auto numSamples = block.numSamples;
+    const auto inBlock = std::min (end, numSamples);
+    auto t = next;
+
+    while (t < inBlock)
+    {
+        WetGroup wet {};
+        const auto count = std::min (4, inBlock - t);
+
+        // A full group loads its samples in one piece each.
+        if (count == 4 && (! withTone || ToneSection::Cascade::isInside (t, numSamples)))
+        {
+            sumGroup<numChannels> (bandSquares, wet, t, 4);
+            stepGroup<numChannels, withTone> (filters, wet, t);
+        }
+        else
+        {
+            sumGroup<numChannels> (bandSquares, wet, t, count);
+
+            for (int k = 0; k < count; ++k)
+                stepAtEdge<numChannels, withTone> (filters, wet, k, t + k);
+        }
+
+        t += count;
+    }
+
+    for (; t < end; ++t)
+        stepAtEdge<numChannels, withTone> (filters, {}, 0, t);
+
+    cascade = filters;
+    squares = bandSquares;
+    next = t;
+}
+
+void OutputStage::runUpTo (int end) noexcept
+{
+    if (block.numChannels >= 2)
+        withTone ? runTo<2, true> (end) : runTo<2, false> (end);
+    else
+        withTone ? runTo<1, true> (end) : runTo<1, false> (end);
+}
+
+FinishedSamplesStep OutputStage::follower() noexcept
+{
+    return { [] (void* stage, int end) noexcept { static_cast<OutputStage*> (stage)->runUpTo (end); }, this };
+}
+
+std::array<double, OutputStage::numBands> OutputStage::finish() noexcept
+{
+    runUpTo (endOfBlock());
+
+    if (withTone)
+        tone->endBlock (cascade);
+
+    std::array<double, numBands> sums {};
+
+    for (size_t k = 0; k < (size_t) numBands; ++k)
+        sums[k] = squares[k][0] + squares[k][1];
+
+    return sums;
+}
+}
