@@ -68,11 +68,15 @@ Lanes min4 (Lanes a, Lanes b) noexcept
         return __builtin_ia32_minps (b, a);
 }
 
-/** Within ±limit; a value that is not a number stays as it is. */
+/** Within ±limit; a value that is not a number stays as it is. The magnitude is limited and
+    the sign put back: the same values as a minimum and a maximum in a row, each zero keeping
+    its sign, two steps sooner where a loop waits for the result. */
 template <typename Lanes>
 Lanes clamp4 (Lanes v, float limit) noexcept
 {
-    return max4 (min4 (v, broadcastTo<Lanes> (limit)), broadcastTo<Lanes> (-limit));
+    using Mask = LaneMask<Lanes>;
+    const auto sign = (Mask) v & (Mask) broadcastTo<Lanes> (-0.0f);
+    return (Lanes) ((Mask) min4 (abs4 (v), broadcastTo<Lanes> (limit)) | sign);
 }
 
 /** Rows become columns: lane k of the result's row r is lane r of the argument's row k. */
@@ -123,12 +127,19 @@ template <typename Lanes>
     return twoToN * expRMinusOne + (twoToN - 1.0f);
 }
 
-/** tanh v = (e^2v - 1) / (e^2v + 1), with the sign of v. */
+/** tanh (u / 2) = (e^u - 1) / (e^u + 1), with the sign of u: a caller with the doubled
+    argument at hand saves its chain a multiplication. From |u| = 30 on the ratio is one in
+    float; the exponential's value is then left unused, so it needs no bound, and the sign goes
+    on the numerator beside the denominator's addition: the chain of dependent steps is the
+    exponential, the addition and the division. */
 template <typename Lanes>
-[[gnu::always_inline]] inline Lanes tanh4 (Lanes v) noexcept
+[[gnu::always_inline]] inline Lanes tanhOfHalf4 (Lanes u) noexcept
 {
-    const auto e = expMinusOne4 (min4 (2.0f * abs4 (v), broadcastTo<Lanes> (30.0f)));
-    const auto magnitude = e / (e + 2.0f);
-    return v < 0.0f ? -magnitude : magnitude;
+    const auto magnitude = abs4 (u);
+    const auto e = expMinusOne4 (magnitude);
+    const auto negative = u < 0.0f;
+    const auto one = broadcastTo<Lanes> (1.0f);
+    const auto ratio = (negative ? -e : e) / (e + 2.0f);
+    return magnitude >= 30.0f ? (negative ? -one : one) : ratio;
 }
 }

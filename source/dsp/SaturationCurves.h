@@ -15,11 +15,14 @@ struct TapeCurve
 {
     static constexpr const char* name = "Tape";
     static constexpr bool feedsBackInput = false;
-    explicit TapeCurve (float drive) noexcept : k (5.0f * drive + 1.0f), normaliser (tanh4 (broadcast (k))[0]) {}
+    explicit TapeCurve (float drive) noexcept
+        : k (5.0f * drive + 1.0f), twiceK (2.0f * k), normaliser (tanhOfHalf4 (broadcast (twiceK))[0]) {}
+
+    // tanh (k x) / tanh k; 2k x is exactly twice k x.
     template <typename Lanes>
-    Lanes shape (Lanes x) const noexcept  { return tanh4 (k * x) / normaliser; }
+    Lanes shape (Lanes x) const noexcept  { return tanhOfHalf4 (twiceK * x) / normaliser; }
     float slopeAtZero() const noexcept      { return k / normaliser; }
-    float k, normaliser;
+    float k, twiceK, normaliser;
 };
 
 struct TubeCurve

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace Tarnwhelm
 {
@@ -74,16 +76,44 @@ TEST (Float4, ExpMinusOneIsAccurateNearZeroAndAcrossItsRange)
 
 TEST (Float4, TanhIsAccurateNearZeroAndSaturatesToOne)
 {
-    const auto expectClose = closeTo (tanh4<Float4>, [] (double x) { return std::tanh (x); });
+    const auto expectClose = closeTo (tanhOfHalf4<Float4>, [] (double u) { return std::tanh (u / 2.0); });
 
-    sweep (-12.0f, 12.0f, 200000, expectClose);
+    sweep (-24.0f, 24.0f, 200000, expectClose);
     sweep (-1.0e-3f, 1.0e-3f, 20000, expectClose);
 
-    const auto far = tanh4 (Float4 { 20.0f, -20.0f, 1.0e30f, 0.0f });
+    const auto far = tanhOfHalf4 (Float4 { 30.0f, -40.0f, 1.0e30f, -std::numeric_limits<float>::infinity() });
     EXPECT_EQ (far[0], 1.0f);
     EXPECT_EQ (far[1], -1.0f);
     EXPECT_EQ (far[2], 1.0f);
-    EXPECT_EQ (far[3], 0.0f);
+    EXPECT_EQ (far[3], -1.0f);
+
+    const auto zeros = tanhOfHalf4 (Float4 { 0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), 29.999998f });
+    EXPECT_FALSE (std::signbit (zeros[0]));
+    EXPECT_FALSE (std::signbit (zeros[1]));
+    EXPECT_TRUE (std::isnan (zeros[2]));
+    EXPECT_EQ (zeros[3], 1.0f);
+}
+
+// The same bits as a minimum and then a maximum, signed zeros and not-a-number included.
+TEST (Float4, ClampGivesTheBitsOfAMinimumAndAMaximum)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto infinity = std::numeric_limits<float>::infinity();
+    const float values[] { -5.0f, 5.0f, 3.5f, -3.999999f, 4.0f, -4.0f, 0.0f, -0.0f, nan, -nan, infinity, -infinity, 1.0e-40f, -1.0e30f, 4.0000005f, -2.5f };
+
+    for (size_t i = 0; i < std::size (values); i += 4)
+    {
+        const auto v = loadFloat4 (values + i);
+        const auto clamped = clamp4 (v, 4.0f);
+
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const auto x = v[lane];
+            const auto expected = x != x ? x : (x > 4.0f ? 4.0f : (x < -4.0f ? -4.0f : x));
+            const auto actual = clamped[lane];
+            EXPECT_EQ (std::memcmp (&actual, &expected, sizeof (float)), 0) << "value " << x;
+        }
+    }
 }
 
 TEST (Float4, TransposeTurnsRowsIntoColumns)
