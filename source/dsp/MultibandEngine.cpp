@@ -105,6 +105,7 @@ void MultibandEngine::setInstructionSet (InstructionSet set) noexcept
 {
     crossover.setInstructionSet (set);
     oversampler.setInstructionSet (set);
+    outputStage.setInstructionSet (set);
 
     for (auto& band : bandChannels)
         band.setInstructionSet (set);

@@ -6,6 +6,11 @@
 
 namespace Tarnwhelm
 {
+void OutputStage::setInstructionSet (InstructionSet set) noexcept
+{
+    instructionSet = isSupported (set) ? set : InstructionSet::sse2;
+}
+
 void OutputStage::start (const Block& newBlock, ToneSection& toneSection) noexcept
 {
     block = newBlock;
@@ -16,6 +21,26 @@ void OutputStage::start (const Block& newBlock, ToneSection& toneSection) noexce
 
     for (size_t k = 0; k < (size_t) numBands; ++k)
         soundingMasks[k] = block.sounding[k] ? Int4 { -1, -1, -1, -1 } : Int4 {};
+
+    if (block.numChannels >= 2)
+        stereoGroups = stereoGroupsOf (block);
+}
+
+OutputStage::StereoGroups OutputStage::stereoGroupsOf (const Block& stereo) noexcept
+{
+    StereoGroups groups {};
+
+    for (size_t k = 0; k < (size_t) numBands; ++k)
+    {
+        groups.bands[k] = { stereo.bands[k][0], stereo.bands[k][1] };
+        groups.soundingMasks[k] = stereo.sounding[k] ? -1 : 0;
+    }
+
+    groups.dry = { stereo.dry[0], stereo.dry[1] };
+    groups.mix = stereo.mix;
+    groups.gain = stereo.gain;
+    groups.output = { stereo.output[0], stereo.output[1] };
+    return groups;
 }
 
 // The sum starts from +0 and so is never -0: a silenced band adds +0 and leaves it as it is, as
@@ -33,8 +58,8 @@ template <int numChannels>
             const auto samples = loadFloat4 (block.bands[k][c] + at, count);
             const auto low = _mm_cvtps_pd (samples);
             const auto high = _mm_cvtps_pd (_mm_movehl_ps (samples, samples));
-            bandSquares[k] += low * low;
-            bandSquares[k] += high * high;
+            bandSquares[k].low += low * low;
+            bandSquares[k].high += high * high;
             sum += (Float4) ((Int4) samples & soundingMasks[k]);
         }
 
@@ -108,6 +133,29 @@ template <int numChannels, bool withTone>
     }
 }
 
+// The full groups from t on, up to end, where every tone filter has a sample of the block;
+// returns where they end.
+template <int numChannels, bool withTone>
+int OutputStage::stepGroups (ToneSection::Cascade& filters, Squares& bandSquares, int t, int end) const noexcept
+{
+    const auto groupsEnd = t + (end - t) / 4 * 4;
+
+    if (numChannels == 2 && instructionSet == InstructionSet::avx2)
+    {
+        runOutputGroupsAvx2 (stereoGroups, filters, bandSquares, withTone, t, groupsEnd);
+        return groupsEnd;
+    }
+
+    for (; t < groupsEnd; t += 4)
+    {
+        WetGroup wet {};
+        sumGroup<numChannels> (bandSquares, wet, t, 4);
+        stepGroup<numChannels, withTone> (filters, wet, t);
+    }
+
+    return groupsEnd;
+}
+
 // Local copies, so that no store to a sample can alias the filters or the sums.
 template <int numChannels, bool withTone>
 void OutputStage::runTo (int end) noexcept
@@ -120,22 +168,19 @@ void OutputStage::runTo (int end) noexcept
 
     while (t < inBlock)
     {
-        WetGroup wet {};
         const auto count = std::min (4, inBlock - t);
 
-        // A full group loads its samples in one piece each.
         if (count == 4 && (! withTone || ToneSection::Cascade::isInside (t, numSamples)))
         {
-            sumGroup<numChannels> (bandSquares, wet, t, 4);
-            stepGroup<numChannels, withTone> (filters, wet, t);
+            t = stepGroups<numChannels, withTone> (filters, bandSquares, t, inBlock);
+            continue;
         }
-        else
-        {
-            sumGroup<numChannels> (bandSquares, wet, t, count);
 
-            for (int k = 0; k < count; ++k)
-                stepAtEdge<numChannels, withTone> (filters, wet, k, t + k);
-        }
+        WetGroup wet {};
+        sumGroup<numChannels> (bandSquares, wet, t, count);
+
+        for (int k = 0; k < count; ++k)
+            stepAtEdge<numChannels, withTone> (filters, wet, k, t + k);
 
         t += count;
     }
@@ -171,7 +216,7 @@ std::array<double, OutputStage::numBands> OutputStage::finish() noexcept
     std::array<double, numBands> sums {};
 
     for (size_t k = 0; k < (size_t) numBands; ++k)
-        sums[k] = squares[k][0] + squares[k][1];
+        sums[k] = (squares[k].low[0] + squares[k].low[1]) + (squares[k].high[0] + squares[k].high[1]);
 
     return sums;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BandLayout.h"
+#include "dsp/InstructionSet.h"
 #include "dsp/InterleavedStep.h"
 #include "dsp/ToneSection.h"
 
@@ -30,6 +31,10 @@ public:
         int numChannels = 1, numSamples = 0;
     };
 
+    /** The vector instructions the stage runs on stereo blocks (SSE2 where this machine lacks
+        the set); both give the same samples and sums. */
+    void setInstructionSet (InstructionSet set) noexcept;
+
     /** Starts a block (1 or 2 channels) with the filters of the given tone section. */
     void start (const Block& newBlock, ToneSection& toneSection) noexcept;
 
@@ -37,16 +42,32 @@ public:
     FinishedSamplesStep follower() noexcept;
 
     /** Takes the samples still left, ends the block and returns each band's sum of squares over
-        its channels: added four samples at a time, the channels in turn, into two lanes (one for
-        the first two samples of each four, one for the others) that are added at the end. */
+        its channels: in four lanes, lane j for the samples at j of each four, each group's left
+        channel and then its right added to them; the lanes are added in pairs at the end. */
     std::array<double, numBands> finish() noexcept;
 
-private:
     using Double2 = double __attribute__ ((vector_size (16)));
 
-    /** Per band, its squares so far, in two lanes. */
-    using Squares = std::array<Double2, numBands>;
+    /** A band's squares so far, lanes 0 and 1 in low, 2 and 3 in high. */
+    struct BandSquares
+    {
+        Double2 low {}, high {};
+    };
 
+    using Squares = std::array<BandSquares, numBands>;
+
+    /** Where the stereo kernel finds a block's samples. */
+    struct StereoGroups
+    {
+        std::array<std::array<const float*, 2>, numBands> bands;
+        std::array<int, numBands> soundingMasks;
+        std::array<const float*, 2> dry;
+        const float* mix;
+        const float* gain;
+        std::array<float*, 2> output;
+    };
+
+private:
     /** Per channel, the wet sum of four samples in a row. */
     using WetGroup = std::array<Float4, 2>;
 
@@ -66,9 +87,13 @@ private:
     void stepGroup (ToneSection::Cascade& filters, const WetGroup& wet, int t) const noexcept;
 
     template <int numChannels, bool withTone>
+    int stepGroups (ToneSection::Cascade& filters, Squares& bandSquares, int t, int end) const noexcept;
+
+    template <int numChannels, bool withTone>
     void runTo (int end) noexcept;
 
     void runUpTo (int end) noexcept;
+    static StereoGroups stereoGroupsOf (const Block& stereo) noexcept;
 
     int endOfBlock() const noexcept  { return block.numSamples + (withTone ? ToneSection::latency : 0); }
 
@@ -77,7 +102,15 @@ private:
     ToneSection* tone = nullptr;
     ToneSection::Cascade cascade;
     Squares squares {};
+    StereoGroups stereoGroups {};
     bool withTone = false;
     int next = 0;
+    InstructionSet instructionSet = widestSupportedInstructionSet();
 };
+
+/** Groups of four samples of a stereo block, from t to end (a multiple of four further), every
+    one with a sample of the block in every tone filter (or tone neutral), with AVX2: both
+    channels in one register. Defined in a file built with AVX2. */
+void runOutputGroupsAvx2 (const OutputStage::StereoGroups& groups, ToneSection::Cascade& filters, OutputStage::Squares& squares,
+                          bool withTone, int t, int end) noexcept;
 }

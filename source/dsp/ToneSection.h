@@ -15,20 +15,20 @@ namespace Tarnwhelm
     block steps the filters sample by sample, so that other work can run in the same loop. */
 class ToneSection
 {
+public:
     /** One coefficient of all four filters, lane s for filter s, normalised by a0. */
     struct Coefficients
     {
         Float4 b0, b1, b2, a1, a2;
     };
 
-    /** The two state values of each of the four filters of one channel. */
+    /** The two state values of each of the four filters of one channel, and what each gave out last. */
     struct State
     {
         Float4 s1 {}, s2 {};
         Float4 output {};
     };
 
-public:
     static constexpr int numStages = 4;
 
     /** Steps from a sample going into the first filter to its leaving the last. */
@@ -57,9 +57,11 @@ public:
             return stepFilters<false> (states[(size_t) channel], input, 0, 0);
         }
 
-    private:
-        friend class ToneSection;
+        /** The coefficients and the state, for kernels that step both channels in one register. */
+        Coefficients c {};
+        std::array<State, 2> states {};
 
+    private:
         template <bool onlyActiveStages>
         [[gnu::always_inline]] float stepFilters (State& state, float input, int t, int numSamples) const noexcept
         {
@@ -83,9 +85,6 @@ public:
             state.output = output;
             return output[latency];
         }
-
-        Coefficients c {};
-        std::array<State, 2> states {};
     };
 
     void prepare (double newSampleRate);

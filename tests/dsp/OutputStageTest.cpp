@@ -101,20 +101,34 @@ namespace
 
     constexpr int blockSizes[] { 1, 3, 4, 7, 64, 515, 2, 9 };
 
-    class OutputStageCases : public testing::TestWithParam<Case>
+    struct Stage
     {
-    protected:
-        void SetUp() override
+        Stage (bool toneOn, InstructionSet set)
         {
             tone.prepare (sampleRate);
 
-            if (GetParam().tone)
+            if (toneOn)
                 tone.setValues (0.3f, 0.6f, 0.7f);
+
+            stage.setInstructionSet (set);
         }
 
         ToneSection tone;
         OutputStage stage;
     };
+
+    /** Every instruction set this machine runs. */
+    std::vector<InstructionSet> instructionSets()
+    {
+        std::vector<InstructionSet> sets { InstructionSet::sse2 };
+
+        if (isSupported (InstructionSet::avx2))
+            sets.push_back (InstructionSet::avx2);
+
+        return sets;
+    }
+
+    class OutputStageCases : public testing::TestWithParam<Case> {};
 }
 
 // The stage must give, sample for sample, the plain sum of the sounding bands in their order,
@@ -123,104 +137,108 @@ namespace
 TEST_P (OutputStageCases, MatchesThePlainStagesOneAfterAnother)
 {
     const auto [numChannels, toneOn, sounding] = GetParam();
-    std::array<Testing::ToneFilterChain, 2> chains { Testing::ToneFilterChain (sampleRate, 0.3f, 0.6f, 0.7f),
-                                                     Testing::ToneFilterChain (sampleRate, 0.3f, 0.6f, 0.7f) };
 
-    for (int blockIndex = 0; blockIndex < (int) std::size (blockSizes); ++blockIndex)
+    for (const auto set : instructionSets())
     {
-        const auto numSamples = blockSizes[blockIndex];
-        BlockSamples samples (numChannels, numSamples, blockIndex);
-        stage.start (samples.block (sounding), tone);
-        const auto sums = stage.finish();
+        SCOPED_TRACE (set == InstructionSet::avx2 ? "AVX2" : "SSE2");
+        Stage stage (toneOn, set);
+        std::array<Testing::ToneFilterChain, 2> chains { Testing::ToneFilterChain (sampleRate, 0.3f, 0.6f, 0.7f),
+                                                         Testing::ToneFilterChain (sampleRate, 0.3f, 0.6f, 0.7f) };
 
-        std::array<double, numBands> plainSums {};
-
-        for (int c = 0; c < numChannels; ++c)
+        for (int blockIndex = 0; blockIndex < (int) std::size (blockSizes); ++blockIndex)
         {
-            std::vector<float> wet ((size_t) numSamples);
+            const auto numSamples = blockSizes[blockIndex];
+            BlockSamples samples (numChannels, numSamples, blockIndex);
+            stage.stage.start (samples.block (sounding), stage.tone);
+            const auto sums = stage.stage.finish();
+            std::array<double, numBands> plainSums {};
 
-            for (int i = 0; i < numSamples; ++i)
+            for (int c = 0; c < numChannels; ++c)
             {
-                wet[(size_t) i] = 0.0f;
+                std::vector<float> wet ((size_t) numSamples);
 
-                for (size_t k = 0; k < (size_t) numBands; ++k)
+                for (int i = 0; i < numSamples; ++i)
                 {
-                    const auto x = samples.bands[k].getSample (c, i);
-                    plainSums[k] += (double) x * (double) x;
+                    wet[(size_t) i] = 0.0f;
 
-                    if (sounding[k])
-                        wet[(size_t) i] += x;
+                    for (size_t k = 0; k < (size_t) numBands; ++k)
+                    {
+                        const auto x = samples.bands[k].getSample (c, i);
+                        plainSums[k] += (double) x * (double) x;
+
+                        if (sounding[k])
+                            wet[(size_t) i] += x;
+                    }
+                }
+
+                if (toneOn)
+                    chains[(size_t) c].process (wet.data(), numSamples);
+
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const auto m = samples.mix[(size_t) i];
+                    const auto expected = ((1.0f - m) * samples.dry.getSample (c, i) + m * wet[(size_t) i]) * samples.gain[(size_t) i];
+                    ASSERT_EQ (samples.output.getSample (c, i), expected) << "block " << blockIndex << ", channel " << c << ", sample " << i;
                 }
             }
 
-            if (toneOn)
-                chains[(size_t) c].process (wet.data(), numSamples);
+            const auto count = (double) (numChannels * numSamples);
 
-            for (int i = 0; i < numSamples; ++i)
+            for (size_t k = 0; k < (size_t) numBands; ++k)
             {
-                const auto m = samples.mix[(size_t) i];
-                const auto expected = ((1.0f - m) * samples.dry.getSample (c, i) + m * wet[(size_t) i]) * samples.gain[(size_t) i];
-                ASSERT_EQ (samples.output.getSample (c, i), expected) << "block " << blockIndex << ", channel " << c << ", sample " << i;
+                ASSERT_NEAR (sums[k], plainSums[k], 1.0e-12 * plainSums[k]) << "band " << k;
+                ASSERT_EQ ((float) std::sqrt (sums[k] / count), (float) std::sqrt (plainSums[k] / count)) << "band " << k;
             }
-        }
-
-        const auto count = (double) (numChannels * numSamples);
-
-        for (size_t k = 0; k < (size_t) numBands; ++k)
-        {
-            ASSERT_NEAR (sums[k], plainSums[k], 1.0e-12 * plainSums[k]) << "band " << k;
-            ASSERT_EQ ((float) std::sqrt (sums[k] / count), (float) std::sqrt (plainSums[k] / count)) << "band " << k;
         }
     }
 }
 
 // Behind a loop that finishes the bands four samples at a time, the stage takes each group as it
-// comes: samples not yet finished are not-a-number here, so reading one too early shows.
+// comes, with the same samples and sums as in one pass with SSE2: samples not yet finished are
+// not-a-number here, so reading one too early shows.
 TEST_P (OutputStageCases, TakesFinishedGroupsAsTheyComeWithTheSameResult)
 {
     const auto [numChannels, toneOn, sounding] = GetParam();
-    ToneSection plainTone;
-    plainTone.prepare (sampleRate);
-    plainTone.setValues (0.3f, 0.6f, 0.7f);
 
-    if (! toneOn)
-        plainTone.setValues (0.0f, 0.5f, 0.5f);
-
-    OutputStage plainStage;
-
-    for (int blockIndex = 0; blockIndex < (int) std::size (blockSizes); ++blockIndex)
+    for (const auto set : instructionSets())
     {
-        const auto numSamples = blockSizes[blockIndex];
-        BlockSamples plain (numChannels, numSamples, blockIndex);
-        plainStage.start (plain.block (sounding), plainTone);
-        const auto plainSums = plainStage.finish();
+        SCOPED_TRACE (set == InstructionSet::avx2 ? "AVX2" : "SSE2");
+        Stage plainStage (toneOn, InstructionSet::sse2), stage (toneOn, set);
 
-        BlockSamples followed (numChannels, numSamples, blockIndex);
-        const auto finished = followed.bands;
-
-        for (auto& band : followed.bands)
-            for (int c = 0; c < numChannels; ++c)
-                juce::FloatVectorOperations::fill (band.getWritePointer (c), std::numeric_limits<float>::quiet_NaN(), numSamples);
-
-        stage.start (followed.block (sounding), tone);
-        const auto follow = stage.follower();
-
-        for (int start = 0; start < numSamples; start += 4)
+        for (int blockIndex = 0; blockIndex < (int) std::size (blockSizes); ++blockIndex)
         {
-            const auto end = std::min (start + 4, numSamples);
+            const auto numSamples = blockSizes[blockIndex];
+            BlockSamples plain (numChannels, numSamples, blockIndex);
+            plainStage.stage.start (plain.block (sounding), plainStage.tone);
+            const auto plainSums = plainStage.stage.finish();
 
-            for (size_t k = 0; k < (size_t) numBands; ++k)
+            BlockSamples followed (numChannels, numSamples, blockIndex);
+            const auto finished = followed.bands;
+
+            for (auto& band : followed.bands)
                 for (int c = 0; c < numChannels; ++c)
-                    followed.bands[k].copyFrom (c, start, finished[k], c, start, end - start);
+                    juce::FloatVectorOperations::fill (band.getWritePointer (c), std::numeric_limits<float>::quiet_NaN(), numSamples);
 
-            follow (end);
+            stage.stage.start (followed.block (sounding), stage.tone);
+            const auto follow = stage.stage.follower();
+
+            for (int start = 0; start < numSamples; start += 4)
+            {
+                const auto end = std::min (start + 4, numSamples);
+
+                for (size_t k = 0; k < (size_t) numBands; ++k)
+                    for (int c = 0; c < numChannels; ++c)
+                        followed.bands[k].copyFrom (c, start, finished[k], c, start, end - start);
+
+                follow (end);
+            }
+
+            EXPECT_EQ (stage.stage.finish(), plainSums) << "block " << blockIndex;
+
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < numSamples; ++i)
+                    ASSERT_EQ (followed.output.getSample (c, i), plain.output.getSample (c, i)) << "block " << blockIndex << ", sample " << i;
         }
-
-        EXPECT_EQ (stage.finish(), plainSums) << "block " << blockIndex;
-
-        for (int c = 0; c < numChannels; ++c)
-            for (int i = 0; i < numSamples; ++i)
-                ASSERT_EQ (followed.output.getSample (c, i), plain.output.getSample (c, i)) << "block " << blockIndex << ", sample " << i;
     }
 }
 

@@ -1,0 +1,137 @@
+#include "dsp/Float8.h"
+#include "dsp/OutputStage.h"
+
+#include <immintrin.h>
+
+namespace Tarnwhelm
+{
+// Everything here has internal linkage or works on eight lanes, so that no function built for
+// AVX2 can stand in for one the SSE2 path calls. Lanes 0 to 3 are the left channel, 4 to 7 the
+// right, and each lane does the arithmetic of the SSE2 path's lane.
+namespace
+{
+    using Int8 = int __attribute__ ((vector_size (32)));
+    using Double4 = double __attribute__ ((vector_size (32)));
+
+    /** Four samples from each of two places, the first in the low half. */
+    Float8 loadHalves (const float* low, const float* high) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (low)), _mm_loadu_ps (high), 1);
+    }
+
+    void storeHalves (Float8 v, float* low, float* high) noexcept
+    {
+        _mm_storeu_ps (low, _mm256_castps256_ps128 (v));
+        _mm_storeu_ps (high, _mm256_extractf128_ps (v, 1));
+    }
+
+    /** Four lanes' values in both halves. */
+    template <typename Four>
+    Float8 inBothHalves (const Four& four) noexcept
+    {
+        return loadHalves (reinterpret_cast<const float*> (&four), reinterpret_cast<const float*> (&four));
+    }
+
+    /** Both channels' four tone filters, stepped as ToneSection::Cascade::stepInside steps each. */
+    struct ToneLanes
+    {
+        explicit ToneLanes (const ToneSection::Cascade& cascade) noexcept
+            : b0 (inBothHalves (cascade.c.b0)), b1 (inBothHalves (cascade.c.b1)), b2 (inBothHalves (cascade.c.b2)),
+              a1 (inBothHalves (cascade.c.a1)), a2 (inBothHalves (cascade.c.a2)),
+              s1 (loadHalves (reinterpret_cast<const float*> (&cascade.states[0].s1), reinterpret_cast<const float*> (&cascade.states[1].s1))),
+              s2 (loadHalves (reinterpret_cast<const float*> (&cascade.states[0].s2), reinterpret_cast<const float*> (&cascade.states[1].s2))),
+              output (loadHalves (reinterpret_cast<const float*> (&cascade.states[0].output),
+                                  reinterpret_cast<const float*> (&cascade.states[1].output)))
+        {
+        }
+
+        void storeState (ToneSection::Cascade& cascade) const noexcept
+        {
+            storeHalves (s1, reinterpret_cast<float*> (&cascade.states[0].s1), reinterpret_cast<float*> (&cascade.states[1].s1));
+            storeHalves (s2, reinterpret_cast<float*> (&cascade.states[0].s2), reinterpret_cast<float*> (&cascade.states[1].s2));
+            storeHalves (output, reinterpret_cast<float*> (&cascade.states[0].output), reinterpret_cast<float*> (&cascade.states[1].output));
+        }
+
+        /** input's lanes 0 and 4 go into the first filters; lanes 3 and 7 come out of the last. */
+        [[gnu::always_inline]] Float8 step (Float8 input) noexcept
+        {
+            const auto x = __builtin_shufflevector (output, input, 8, 0, 1, 2, 12, 4, 5, 6);
+            const auto out = (b0 * x) + s1;
+            s1 = (b1 * x) - (a1 * out) + s2;
+            s2 = (b2 * x) - (a2 * out);
+            output = out;
+            return out;
+        }
+
+        Float8 b0, b1, b2, a1, a2, s1, s2, output;
+    };
+
+    /** Tone over a group: sample k of each channel in, in turn; what comes out, the samples three
+        steps earlier, in the group's layout. */
+    [[gnu::always_inline]] inline Float8 toneOfGroup (ToneLanes& tone, Float8 wet) noexcept
+    {
+        const auto o0 = tone.step (wet);
+        const auto o1 = tone.step (__builtin_shufflevector (wet, wet, 1, 1, 1, 1, 5, 5, 5, 5));
+        const auto o2 = tone.step (__builtin_shufflevector (wet, wet, 2, 2, 2, 2, 6, 6, 6, 6));
+        const auto o3 = tone.step (__builtin_shufflevector (wet, wet, 3, 3, 3, 3, 7, 7, 7, 7));
+        const auto first = __builtin_shufflevector (o0, o1, 3, 11, 3, 11, 7, 15, 7, 15);
+        const auto second = __builtin_shufflevector (o2, o3, 3, 11, 3, 11, 7, 15, 7, 15);
+        return __builtin_shufflevector (first, second, 0, 1, 8, 9, 4, 5, 12, 13);
+    }
+
+    template <bool withTone>
+    void runGroups (const OutputStage::StereoGroups& groups, ToneSection::Cascade& filters, OutputStage::Squares& bandSquares,
+                    int t, int end) noexcept
+    {
+        using Groups = OutputStage::StereoGroups;
+        std::array<Double4, Groups {}.bands.size()> squares;
+        std::array<Int8, Groups {}.bands.size()> sounding;
+
+        for (size_t k = 0; k < squares.size(); ++k)
+        {
+            const auto& band = bandSquares[k];
+            squares[k] = __builtin_shufflevector (band.low, band.high, 0, 1, 2, 3);
+            sounding[k] = groups.soundingMasks[k] - Int8 {};
+        }
+
+        ToneLanes tone (filters);
+
+        for (; t < end; t += 4)
+        {
+            Float8 wet {};
+
+            for (size_t k = 0; k < squares.size(); ++k)
+            {
+                const auto samples = loadHalves (groups.bands[k][0] + t, groups.bands[k][1] + t);
+                const auto left = _mm256_cvtps_pd (_mm256_castps256_ps128 (samples));
+                const auto right = _mm256_cvtps_pd (_mm256_extractf128_ps (samples, 1));
+                squares[k] += left * left;
+                squares[k] += right * right;
+                wet += (Float8) ((Int8) samples & sounding[k]);
+            }
+
+            const auto out = withTone ? t - ToneSection::latency : t;
+            const auto toned = withTone ? toneOfGroup (tone, wet) : wet;
+            const auto mix = loadHalves (groups.mix + out, groups.mix + out);
+            const auto gain = loadHalves (groups.gain + out, groups.gain + out);
+            const auto dry = loadHalves (groups.dry[0] + out, groups.dry[1] + out);
+            storeHalves (((1.0f - mix) * dry + mix * toned) * gain, groups.output[0] + out, groups.output[1] + out);
+        }
+
+        if (withTone)
+            tone.storeState (filters);
+
+        for (size_t k = 0; k < squares.size(); ++k)
+            bandSquares[k] = { __builtin_shufflevector (squares[k], squares[k], 0, 1), __builtin_shufflevector (squares[k], squares[k], 2, 3) };
+    }
+}
+
+void runOutputGroupsAvx2 (const OutputStage::StereoGroups& groups, ToneSection::Cascade& filters, OutputStage::Squares& squares,
+                          bool withTone, int t, int end) noexcept
+{
+    if (withTone)
+        runGroups<true> (groups, filters, squares, t, end);
+    else
+        runGroups<false> (groups, filters, squares, t, end);
+}
+}
