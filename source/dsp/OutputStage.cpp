@@ -156,12 +156,9 @@ int OutputStage::stepGroups (ToneSection::Cascade& filters, Squares& bandSquares
     return groupsEnd;
 }
 
-// Local copies, so that no store to a sample can alias the filters or the sums.
 template <int numChannels, bool withTone>
-void OutputStage::runTo (int end) noexcept
+void OutputStage::runTo (ToneSection::Cascade& filters, Squares& bandSquares, int end) noexcept
 {
-    auto filters = cascade;
-    auto bandSquares = squares;
     const auto numSamples = block.numSamples;
     const auto inBlock = std::min (end, numSamples);
     auto t = next;
@@ -188,9 +185,25 @@ void OutputStage::runTo (int end) noexcept
     for (; t < end; ++t)
         stepAtEdge<numChannels, withTone> (filters, {}, 0, t);
 
+    next = t;
+}
+
+// The kernel with AVX2 keeps the filters and sums in registers itself. Otherwise local copies,
+// so that no store to a sample can alias them.
+template <int numChannels, bool withTone>
+void OutputStage::runTo (int end) noexcept
+{
+    if (numChannels == 2 && instructionSet == InstructionSet::avx2)
+    {
+        runTo<numChannels, withTone> (cascade, squares, end);
+        return;
+    }
+
+    auto filters = cascade;
+    auto bandSquares = squares;
+    runTo<numChannels, withTone> (filters, bandSquares, end);
     cascade = filters;
     squares = bandSquares;
-    next = t;
 }
 
 void OutputStage::runUpTo (int end) noexcept

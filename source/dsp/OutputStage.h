@@ -90,6 +90,9 @@ private:
     int stepGroups (ToneSection::Cascade& filters, Squares& bandSquares, int t, int end) const noexcept;
 
     template <int numChannels, bool withTone>
+    void runTo (ToneSection::Cascade& filters, Squares& bandSquares, int end) noexcept;
+
+    template <int numChannels, bool withTone>
     void runTo (int end) noexcept;
 
     void runUpTo (int end) noexcept;
