@@ -267,7 +267,8 @@ void MultibandEngine::applyInputGain (juce::AudioBuffer<float>& buffer, int numC
     }
 }
 
-// The mix and the output gain of every sample, for the output stage.
+// The mix and the output gain of every sample, for the output stage; the gains take the place of
+// the input gain's, which the block has had by now.
 void MultibandEngine::fillOutputRamps (int numSamples) noexcept
 {
     auto* mixValues = mixRamp.data();
@@ -463,9 +464,15 @@ void MultibandEngine::measureBands (const std::array<double, numBands>& sumsOfSq
 {
     for (size_t k = 0; k < (size_t) numBands; ++k)
     {
-        const auto sounding = isSounding ((int) k);
-        bandActivity[k] = sounding ? activityOf (sumsOfSquares[k], numChannels, numSamples) : 0.0f;
-        bandPeak[k] = sounding ? bandPeak[k] : 0.0f;
+        if (isSounding ((int) k))
+        {
+            bandActivity[k] = activityOf (sumsOfSquares[k], numChannels, numSamples);
+        }
+        else
+        {
+            bandActivity[k] = 0.0f;
+            bandPeak[k] = 0.0f;
+        }
     }
 }
 

@@ -293,6 +293,30 @@ namespace
 
     void PrintTo (const BandsTogether& together, std::ostream* stream)  { *stream << together.name; }
 
+    /** The stage after the loops: each time it is told how far the samples are finished, the
+        bands with a loop must hold their final samples up to there. */
+    struct FinishedSamplesCheck
+    {
+        static void take (void* context, int end) noexcept
+        {
+            auto& check = *static_cast<FinishedSamplesCheck*> (context);
+            check.wrongSamples += end <= check.finishedEnd ? 1 : 0;
+
+            for (size_t k = 0; k < check.blocks.size(); ++k)
+                for (int c = 0; check.withLoop[k] && c < check.blocks[k].getNumChannels(); ++c)
+                    for (int i = check.finishedEnd; i < end; ++i)
+                        check.wrongSamples += check.blocks[k].getSample (c, i) == check.expected[k].getSample (c, i) ? 0 : 1;
+
+            check.finishedEnd = end;
+        }
+
+        const std::vector<juce::AudioBuffer<float>>& blocks;
+        const std::vector<juce::AudioBuffer<float>>& expected;
+        std::vector<bool> withLoop;
+        int finishedEnd;
+        int wrongSamples = 0;
+    };
+
     // Bands together, instruction set.
     class SteadyBandsTogether : public testing::TestWithParam<std::tuple<BandsTogether, InstructionSet>> {};
 }
@@ -301,7 +325,8 @@ namespace
 // own, then the steady rest of all of them together when they glided alike, else one by one.
 // Blocks of uneven lengths, with a glide to other drives in the middle that ends inside a
 // block; the channels differ, so a mixed-up lane shows. Every band gives the plain band's
-// samples exactly.
+// samples exactly, and the stage after the loops finds the loops' bands finished up to where
+// it is told.
 TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
 {
     const auto [together, instructionSet] = GetParam();
@@ -350,8 +375,16 @@ TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
 
         if (std::all_of (rampedSamples.begin(), rampedSamples.end(), [&] (int count) { return count == rampedSamples[0]; }))
         {
+            FinishedSamplesCheck check { blocks, expected, {}, rampedSamples[0] };
+
+            for (auto* band : bandPointers)
+                check.withLoop.push_back (band->steadyFeedbackAmount() != 0.0f);
+
+            const auto anyLoop = std::find (check.withLoop.begin(), check.withLoop.end(), true) != check.withLoop.end();
             BandChannel::processSteady (bandPointers.data(), types.data(), channels.data(), peaks.data(), (int) numBands, together.numChannels,
-                                        rampedSamples[0], lengths[b]);
+                                        rampedSamples[0], lengths[b], { {}, { FinishedSamplesCheck::take, &check } });
+            EXPECT_EQ (check.wrongSamples, 0) << "block " << b;
+            EXPECT_EQ (check.finishedEnd, anyLoop ? lengths[b] : rampedSamples[0]) << "block " << b;
         }
         else
         {
