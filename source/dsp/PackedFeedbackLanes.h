@@ -76,19 +76,19 @@ struct PackedFeedbackLanes
         const auto w = x + feedbackAmount * memory;
 
         // The curves' lanes do not overlap, so their values join by OR; the first curve, whose
-        // chain is the longest, joins last, one step after its result.
-        const auto shapedBy = [w] (const Curve& curve)
+        // chain is the longest, joins last, in one choice of lanes after its result.
+        const auto shapeOf = [w] (const Curve& curve)
         {
-            return curve.curve.visit ([w, &curve] (const auto& shaper) { return (Mask) shaper.shape (w) & curve.lanes; });
+            return curve.curve.visit ([w] (const auto& shaper) { return (Mask) shaper.shape (w); });
         };
 
-        const auto first = numCurves > 0 ? shapedBy (curves[0]) : Mask {};
+        const auto first = numCurves > 0 ? shapeOf (curves[0]) : Mask {};
         auto others = (Mask) w & passing;
 
         for (int k = 1; k < numCurves; ++k)
-            others |= shapedBy (curves[(size_t) k]);
+            others |= shapeOf (curves[(size_t) k]) & curves[(size_t) k].lanes;
 
-        const auto shaped = (Lanes) (first | others);
+        const auto shaped = (Lanes) (numCurves > 0 ? (curves[0].lanes ? first : others) : others);
 
         // At full strength the factor is left out as the band's own loop does: exact for an
         // amount of one, and for a lane passing through too, where shaped - w is +0 or NaN.
