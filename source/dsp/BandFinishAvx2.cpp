@@ -27,23 +27,6 @@ namespace
     {
         return bothChannels ({ lanes, lanes });
     }
-
-    /** Samples at..at + 3 of one band, channel 0 in the low half and channel 1 in the high. */
-    Float8 loadBand (const std::array<float*, 2>& channels, int at) noexcept
-    {
-        Float4 left, right;
-        std::memcpy (&left, channels[0] + at, sizeof (left));
-        std::memcpy (&right, channels[1] + at, sizeof (right));
-        return __builtin_shufflevector (left, right, 0, 1, 2, 3, 4, 5, 6, 7);
-    }
-
-    void storeBand (Float8 v, const std::array<float*, 2>& channels, int at) noexcept
-    {
-        const Float4 left = __builtin_shufflevector (v, v, 0, 1, 2, 3);
-        const Float4 right = __builtin_shufflevector (v, v, 4, 5, 6, 7);
-        std::memcpy (channels[0] + at, &left, sizeof (left));
-        std::memcpy (channels[1] + at, &right, sizeof (right));
-    }
 }
 
 // Both channels of the four bands share a register, so one recursion chain carries all eight.
@@ -61,7 +44,7 @@ void runStereoBandFinishAvx2 (BandFinish& finish, int start, int numSamples) noe
         std::array<Float8, 4> block;
 
         for (size_t b = 0; b < 4; ++b)
-            block[b] = loadBand (channels[b], i);
+            block[b] = loadHalves (channels[b][0] + i, channels[b][1] + i);
 
         transposeHalves (block[0], block[1], block[2], block[3]);
 
@@ -71,7 +54,7 @@ void runStereoBandFinishAvx2 (BandFinish& finish, int start, int numSamples) noe
         transposeHalves (block[0], block[1], block[2], block[3]);
 
         for (size_t b = 4; b-- > 0;)
-            storeBand (block[b], channels[b], i);
+            storeHalves (block[b], channels[b][0] + i, channels[b][1] + i);
     }
 
     for (; i < numSamples; ++i)

@@ -112,9 +112,9 @@ template <typename Lanes>
     return magnitude < whole ? withSign : v;
 }
 
-/** e^x - 1 for x within ±30 (the caller bounds it, often on one side only), within a few units
-    in the last place, near zero as well. x = n ln 2 + r with |r| <= ln 2 / 2, and
-    e^x - 1 = 2^n (e^r - 1) + (2^n - 1). */
+/** e^x - 1 for x within ±30, within a few units in the last place, near zero as well. Beyond,
+    the value means nothing: the caller bounds x or leaves such values unused.
+    x = n ln 2 + r with |r| <= ln 2 / 2, and e^x - 1 = 2^n (e^r - 1) + (2^n - 1). */
 template <typename Lanes>
 [[gnu::always_inline]] inline Lanes expMinusOne4 (Lanes x) noexcept
 {

@@ -1,10 +1,35 @@
 #pragma once
 
+#include "dsp/Float4.h"
+
+#include <immintrin.h>
+
 namespace Tarnwhelm
 {
 /** Eight floats in one register: only the files built for AVX2 include this. Everything here
-    takes eight-lane values, so no function in it can stand in for one built without AVX2. */
+    takes eight-lane values or has internal linkage, so no function in it can stand in for one
+    built without AVX2. */
 using Float8 = float __attribute__ ((vector_size (32)));
+
+/** Two four-lane values side by side, the first in the low half. */
+static inline Float8 joinHalves (Float4 low, Float4 high) noexcept
+{
+    return __builtin_shufflevector (low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+static inline Float4 lowHalf (Float8 v) noexcept   { return __builtin_shufflevector (v, v, 0, 1, 2, 3); }
+static inline Float4 highHalf (Float8 v) noexcept  { return __builtin_shufflevector (v, v, 4, 5, 6, 7); }
+
+/** Four floats from each place, at any alignment, the first place's in the low half. */
+static inline Float8 loadHalves (const float* low, const float* high) noexcept
+{
+    return _mm256_loadu2_m128 (high, low);
+}
+
+static inline void storeHalves (Float8 v, float* low, float* high) noexcept
+{
+    _mm256_storeu2_m128 (high, low, v);
+}
 
 /** A 4 × 4 transpose in each half: rows become columns within a half, using only the shuffles
     that stay within a half, which are the cheap ones. */

@@ -21,26 +21,6 @@ void OutputStage::start (const Block& newBlock, ToneSection& toneSection) noexce
 
     for (size_t k = 0; k < (size_t) numBands; ++k)
         soundingMasks[k] = block.sounding[k] ? Int4 { -1, -1, -1, -1 } : Int4 {};
-
-    if (block.numChannels >= 2)
-        stereoGroups = stereoGroupsOf (block);
-}
-
-OutputStage::StereoGroups OutputStage::stereoGroupsOf (const Block& stereo) noexcept
-{
-    StereoGroups groups {};
-
-    for (size_t k = 0; k < (size_t) numBands; ++k)
-    {
-        groups.bands[k] = { stereo.bands[k][0], stereo.bands[k][1] };
-        groups.soundingMasks[k] = stereo.sounding[k] ? -1 : 0;
-    }
-
-    groups.dry = { stereo.dry[0], stereo.dry[1] };
-    groups.mix = stereo.mix;
-    groups.gain = stereo.gain;
-    groups.output = { stereo.output[0], stereo.output[1] };
-    return groups;
 }
 
 // The sum starts from +0 and so is never -0: a silenced band adds +0 and leaves it as it is, as
@@ -142,7 +122,7 @@ int OutputStage::stepGroups (ToneSection::Cascade& filters, Squares& bandSquares
 
     if (numChannels == 2 && instructionSet == InstructionSet::avx2)
     {
-        runOutputGroupsAvx2 (stereoGroups, filters, bandSquares, withTone, t, groupsEnd);
+        runOutputGroupsAvx2 (block, soundingMasks, filters, bandSquares, withTone, t, groupsEnd);
         return groupsEnd;
     }
 

@@ -56,16 +56,8 @@ public:
 
     using Squares = std::array<BandSquares, numBands>;
 
-    /** Where the stereo kernel finds a block's samples. */
-    struct StereoGroups
-    {
-        std::array<std::array<const float*, 2>, numBands> bands;
-        std::array<int, numBands> soundingMasks;
-        std::array<const float*, 2> dry;
-        const float* mix;
-        const float* gain;
-        std::array<float*, 2> output;
-    };
+    /** Per band, all lanes set where the band is sounding. */
+    using SoundingMasks = std::array<Int4, numBands>;
 
 private:
     /** Per channel, the wet sum of four samples in a row. */
@@ -96,16 +88,14 @@ private:
     void runTo (int end) noexcept;
 
     void runUpTo (int end) noexcept;
-    static StereoGroups stereoGroupsOf (const Block& stereo) noexcept;
 
     int endOfBlock() const noexcept  { return block.numSamples + (withTone ? ToneSection::latency : 0); }
 
     Block block;
-    std::array<Int4, numBands> soundingMasks {};
+    SoundingMasks soundingMasks {};
     ToneSection* tone = nullptr;
     ToneSection::Cascade cascade;
     Squares squares {};
-    StereoGroups stereoGroups {};
     bool withTone = false;
     int next = 0;
     InstructionSet instructionSet = widestSupportedInstructionSet();
@@ -114,6 +104,6 @@ private:
 /** Groups of four samples of a stereo block, from t to end (a multiple of four further), every
     one with a sample of the block in every tone filter (or tone neutral), with AVX2: both
     channels in one register. Defined in a file built with AVX2. */
-void runOutputGroupsAvx2 (const OutputStage::StereoGroups& groups, ToneSection::Cascade& filters, OutputStage::Squares& squares,
-                          bool withTone, int t, int end) noexcept;
+void runOutputGroupsAvx2 (const OutputStage::Block& block, const OutputStage::SoundingMasks& soundingMasks, ToneSection::Cascade& filters,
+                          OutputStage::Squares& squares, bool withTone, int t, int end) noexcept;
 }

@@ -1,8 +1,6 @@
 #include "dsp/Float8.h"
 #include "dsp/OutputStage.h"
 
-#include <immintrin.h>
-
 namespace Tarnwhelm
 {
 // Everything here has internal linkage or works on eight lanes, so that no function built for
@@ -13,43 +11,25 @@ namespace
     using Int8 = int __attribute__ ((vector_size (32)));
     using Double4 = double __attribute__ ((vector_size (32)));
 
-    /** Four samples from each of two places, the first in the low half. */
-    Float8 loadHalves (const float* low, const float* high) noexcept
-    {
-        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (low)), _mm_loadu_ps (high), 1);
-    }
-
-    void storeHalves (Float8 v, float* low, float* high) noexcept
-    {
-        _mm_storeu_ps (low, _mm256_castps256_ps128 (v));
-        _mm_storeu_ps (high, _mm256_extractf128_ps (v, 1));
-    }
-
-    /** Four lanes' values in both halves. */
-    template <typename Four>
-    Float8 inBothHalves (const Four& four) noexcept
-    {
-        return loadHalves (reinterpret_cast<const float*> (&four), reinterpret_cast<const float*> (&four));
-    }
-
     /** Both channels' four tone filters, stepped as ToneSection::Cascade::stepInside steps each. */
     struct ToneLanes
     {
         explicit ToneLanes (const ToneSection::Cascade& cascade) noexcept
-            : b0 (inBothHalves (cascade.c.b0)), b1 (inBothHalves (cascade.c.b1)), b2 (inBothHalves (cascade.c.b2)),
-              a1 (inBothHalves (cascade.c.a1)), a2 (inBothHalves (cascade.c.a2)),
-              s1 (loadHalves (reinterpret_cast<const float*> (&cascade.states[0].s1), reinterpret_cast<const float*> (&cascade.states[1].s1))),
-              s2 (loadHalves (reinterpret_cast<const float*> (&cascade.states[0].s2), reinterpret_cast<const float*> (&cascade.states[1].s2))),
-              output (loadHalves (reinterpret_cast<const float*> (&cascade.states[0].output),
-                                  reinterpret_cast<const float*> (&cascade.states[1].output)))
+            : b0 (joinHalves (cascade.c.b0, cascade.c.b0)), b1 (joinHalves (cascade.c.b1, cascade.c.b1)),
+              b2 (joinHalves (cascade.c.b2, cascade.c.b2)), a1 (joinHalves (cascade.c.a1, cascade.c.a1)),
+              a2 (joinHalves (cascade.c.a2, cascade.c.a2)), s1 (joinHalves (cascade.states[0].s1, cascade.states[1].s1)),
+              s2 (joinHalves (cascade.states[0].s2, cascade.states[1].s2)),
+              output (joinHalves (cascade.states[0].output, cascade.states[1].output))
         {
         }
 
         void storeState (ToneSection::Cascade& cascade) const noexcept
         {
-            storeHalves (s1, reinterpret_cast<float*> (&cascade.states[0].s1), reinterpret_cast<float*> (&cascade.states[1].s1));
-            storeHalves (s2, reinterpret_cast<float*> (&cascade.states[0].s2), reinterpret_cast<float*> (&cascade.states[1].s2));
-            storeHalves (output, reinterpret_cast<float*> (&cascade.states[0].output), reinterpret_cast<float*> (&cascade.states[1].output));
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                const auto half = [channel] (Float8 v) { return channel == 0 ? lowHalf (v) : highHalf (v); };
+                cascade.states[channel] = { half (s1), half (s2), half (output) };
+            }
         }
 
         /** input's lanes 0 and 4 go into the first filters; lanes 3 and 7 come out of the last. */
@@ -80,29 +60,30 @@ namespace
     }
 
     template <bool withTone>
-    void runGroups (const OutputStage::StereoGroups& groups, ToneSection::Cascade& filters, OutputStage::Squares& bandSquares,
-                    int t, int end) noexcept
+    void runGroups (const OutputStage::Block& block, const OutputStage::SoundingMasks& soundingMasks, ToneSection::Cascade& filters,
+                    OutputStage::Squares& bandSquares, int t, int end) noexcept
     {
-        using Groups = OutputStage::StereoGroups;
-        std::array<Double4, Groups {}.bands.size()> squares;
-        std::array<Int8, Groups {}.bands.size()> sounding;
+        constexpr auto numBands = (size_t) OutputStage::numBands;
+        std::array<Double4, numBands> squares;
+        std::array<Int8, numBands> sounding;
 
-        for (size_t k = 0; k < squares.size(); ++k)
+        for (size_t k = 0; k < numBands; ++k)
         {
-            const auto& band = bandSquares[k];
-            squares[k] = __builtin_shufflevector (band.low, band.high, 0, 1, 2, 3);
-            sounding[k] = groups.soundingMasks[k] - Int8 {};
+            squares[k] = __builtin_shufflevector (bandSquares[k].low, bandSquares[k].high, 0, 1, 2, 3);
+            sounding[k] = __builtin_shufflevector (soundingMasks[k], soundingMasks[k], 0, 1, 2, 3, 0, 1, 2, 3);
         }
 
         ToneLanes tone (filters);
+        const auto* const* dry = block.dry;
+        auto* const* output = block.output;
 
         for (; t < end; t += 4)
         {
             Float8 wet {};
 
-            for (size_t k = 0; k < squares.size(); ++k)
+            for (size_t k = 0; k < numBands; ++k)
             {
-                const auto samples = loadHalves (groups.bands[k][0] + t, groups.bands[k][1] + t);
+                const auto samples = loadHalves (block.bands[k][0] + t, block.bands[k][1] + t);
                 const auto left = _mm256_cvtps_pd (_mm256_castps256_ps128 (samples));
                 const auto right = _mm256_cvtps_pd (_mm256_extractf128_ps (samples, 1));
                 squares[k] += left * left;
@@ -112,26 +93,25 @@ namespace
 
             const auto out = withTone ? t - ToneSection::latency : t;
             const auto toned = withTone ? toneOfGroup (tone, wet) : wet;
-            const auto mix = loadHalves (groups.mix + out, groups.mix + out);
-            const auto gain = loadHalves (groups.gain + out, groups.gain + out);
-            const auto dry = loadHalves (groups.dry[0] + out, groups.dry[1] + out);
-            storeHalves (((1.0f - mix) * dry + mix * toned) * gain, groups.output[0] + out, groups.output[1] + out);
+            const auto mix = loadHalves (block.mix + out, block.mix + out);
+            const auto gain = loadHalves (block.gain + out, block.gain + out);
+            storeHalves (((1.0f - mix) * loadHalves (dry[0] + out, dry[1] + out) + mix * toned) * gain, output[0] + out, output[1] + out);
         }
 
         if (withTone)
             tone.storeState (filters);
 
-        for (size_t k = 0; k < squares.size(); ++k)
+        for (size_t k = 0; k < numBands; ++k)
             bandSquares[k] = { __builtin_shufflevector (squares[k], squares[k], 0, 1), __builtin_shufflevector (squares[k], squares[k], 2, 3) };
     }
 }
 
-void runOutputGroupsAvx2 (const OutputStage::StereoGroups& groups, ToneSection::Cascade& filters, OutputStage::Squares& squares,
-                          bool withTone, int t, int end) noexcept
+void runOutputGroupsAvx2 (const OutputStage::Block& block, const OutputStage::SoundingMasks& soundingMasks, ToneSection::Cascade& filters,
+                          OutputStage::Squares& squares, bool withTone, int t, int end) noexcept
 {
     if (withTone)
-        runGroups<true> (groups, filters, squares, t, end);
+        runGroups<true> (block, soundingMasks, filters, squares, t, end);
     else
-        runGroups<false> (groups, filters, squares, t, end);
+        runGroups<false> (block, soundingMasks, filters, squares, t, end);
 }
 }

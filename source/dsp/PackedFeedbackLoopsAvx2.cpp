@@ -36,14 +36,14 @@ namespace
             const auto offset = [at] (float* samples) { return samples != nullptr ? samples + at : nullptr; };
             const auto low = loadHalf (offset (streams[(size_t) stream]), count);
             const auto high = loadHalf (offset (streams[(size_t) stream + 4]), count);
-            return __builtin_shufflevector (low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+            return joinHalves (low, high);
         }
 
         static void store (Float8 row, const Streams& streams, int stream, int at, int count) noexcept
         {
             const auto offset = [at] (float* samples) { return samples != nullptr ? samples + at : nullptr; };
-            storeHalf (__builtin_shufflevector (row, row, 0, 1, 2, 3), offset (streams[(size_t) stream]), count);
-            storeHalf (__builtin_shufflevector (row, row, 4, 5, 6, 7), offset (streams[(size_t) stream + 4]), count);
+            storeHalf (lowHalf (row), offset (streams[(size_t) stream]), count);
+            storeHalf (highHalf (row), offset (streams[(size_t) stream + 4]), count);
         }
 
         static void transpose (std::array<Float8, 4>& rows) noexcept  { transposeHalves (rows[0], rows[1], rows[2], rows[3]); }
