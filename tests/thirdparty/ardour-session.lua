@@ -14,14 +14,23 @@ local lv2_uri = "https://kelvadi.com/plugins/tarnwhelm"
 ardour = function () end
 dofile (os.getenv ("XDG_CONFIG_HOME") .. "/ardour7/scripts/tarnwhelm_test_signal.lua")
 
--- Settings set from the host; the VST3 takes normalised values, the LV2 its own units.
+-- Settings set from the host; the VST3 takes normalised values, the LV2 its own units. Feedback on
+-- every band and a tone setting take the audio through the steady band loops with the split and
+-- the output stage running beside them.
 local settings = {
 	{ id = "band1_drive", lv2 = 0.6, vst3 = 0.6 },
 	{ id = "band1_type", lv2 = 3, vst3 = 0.6 },      -- Fuzz, index 3 of 0..5
 	{ id = "outputGain", lv2 = -6, vst3 = 0.375 },   -- -6 dB on -24..24 dB
 	{ id = "mix", lv2 = 0.75, vst3 = 0.75 },
+	{ id = "band0_feedback", lv2 = 0.25, vst3 = 0.25 },
+	{ id = "band1_feedback", lv2 = 0.25, vst3 = 0.25 },
+	{ id = "band2_feedback", lv2 = 0.25, vst3 = 0.25 },
+	{ id = "band3_feedback", lv2 = 0.25, vst3 = 0.25 },
+	{ id = "tilt", lv2 = 0.5, vst3 = 0.75 },         -- on -1..1
 }
-local vst3_names = { band1_drive = "Band 2 Drive", band1_type = "Band 2 Type", outputGain = "Output Gain", mix = "Mix" }
+local vst3_names = { band1_drive = "Band 2 Drive", band1_type = "Band 2 Type", outputGain = "Output Gain", mix = "Mix",
+                     band0_feedback = "Band 1 Feedback", band1_feedback = "Band 2 Feedback", band2_feedback = "Band 3 Feedback",
+                     band3_feedback = "Band 4 Feedback", tilt = "Tilt" }
 local start_values = { "crossover1", "crossover2", "crossover3", "mix", "body", "air" }
 
 function control_named (proc, name)
