@@ -345,7 +345,6 @@ namespace
     };
 }
 
-
 class CrossoverInstructionSets : public testing::TestWithParam<InstructionSet>
 {
 };
