@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Tarnwhelm
 {
@@ -55,17 +56,21 @@ void MultibandEngine::prepare (double newSampleRate, int blockSize)
     tone.prepare (sampleRate);
 
     const auto numSamples = std::max (blockSize, 1);
+    const auto maxLookBack = 2 * Oversampler::latencyFor (Oversampler::maxFactor);
+    // The look-back after a bypass runs as a block of its own, which may be longer than the host's.
+    const auto bufferLength = std::max (numSamples, maxLookBack);
 
     for (auto& buffer : bandBuffers)
-        ensureSize (buffer, 2, numSamples);
+        ensureSize (buffer, 2, bufferLength);
 
-    ensureSize (dryBuffer, 2, numSamples);
+    ensureSize (dryBuffer, 2, bufferLength);
+    ensureSize (lookBackBuffer, 2, maxLookBack);
 
-    if (gainRamp.size() < (size_t) numSamples)
-        gainRamp.resize ((size_t) numSamples);
+    if (gainRamp.size() < (size_t) bufferLength)
+        gainRamp.resize ((size_t) bufferLength);
 
-    if (mixRamp.size() < (size_t) numSamples)
-        mixRamp.resize ((size_t) numSamples);
+    if (mixRamp.size() < (size_t) bufferLength)
+        mixRamp.resize ((size_t) bufferLength);
 
     oversampler.prepare (numSamples);
 
@@ -73,6 +78,8 @@ void MultibandEngine::prepare (double newSampleRate, int blockSize)
         ensureSize (buffer, 2, Oversampler::maxFactor * numSamples);
 
     dryDelay.prepare (Oversampler::latencyFor (Oversampler::maxFactor));
+    inputHistory.prepare (maxLookBack);
+    bypassPlaying = false;
     switchStep = 1.0f / std::max (1.0f, (float) std::floor (0.005 * sampleRate));
     switchGain = 1.0f;
 
@@ -126,11 +133,8 @@ void MultibandEngine::switchOversampling() noexcept
 
 void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    if (requestedFactor != oversampler.getFactor() && (bypassed || ! started || switchGain <= 0.0f))
+    if (requestedFactor != oversampler.getFactor() && canSwitchAtOnce())
         switchOversampling();
-
-    if (bypassed)
-        return;
 
     const auto numChannels = std::min (buffer.getNumChannels(), 2);
     const auto numSamples = buffer.getNumSamples();
@@ -138,6 +142,70 @@ void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     if (numChannels == 0 || numSamples == 0)
         return;
 
+    if (bypassed)
+    {
+        playDelayedInput (buffer, numChannels, numSamples);
+        return;
+    }
+
+    if (std::exchange (bypassPlaying, false))
+        hearInputBeforeBlock (numChannels);
+
+    inputHistory.write (buffer.getArrayOfReadPointers(), numChannels, numSamples);
+    processUnbypassed (buffer, numChannels, numSamples);
+}
+
+// Nothing sounds yet that a switch could cut: no block since the last reset, or a fade at zero.
+bool MultibandEngine::canSwitchAtOnce() const noexcept
+{
+    return switchGain <= 0.0f || (bypassed ? ! bypassPlaying : ! started);
+}
+
+// The host delays every other track by the latency it was told of, so a bypassed block keeps it:
+// the input comes out that much later, from the history every block feeds.
+void MultibandEngine::playDelayedInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    const auto delay = getLatencyInSamples();
+
+    for (int offset = 0; offset < numSamples; offset += inputHistory.getMaxBlock())
+    {
+        const auto length = std::min (inputHistory.getMaxBlock(), numSamples - offset);
+        std::array<float*, 2> piece {};
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            piece[(size_t) channel] = buffer.getWritePointer (channel, offset);
+
+        inputHistory.write (piece.data(), numChannels, length);
+
+        if (delay > 0)
+            for (int channel = 0; channel < numChannels; ++channel)
+                inputHistory.read (channel, length + delay, piece[(size_t) channel], length);
+    }
+
+    prepareBuffers (numSamples);
+    applySwitchFade (buffer, numChannels, numSamples);
+    bypassPlaying = true;
+}
+
+// The first block after a bypass starts from reset filters. The engine first hears the input of
+// the last two latencies, which fills the oversampling filters, so the output does not begin
+// with their delay's worth of silence; what it plays for that input is dropped.
+void MultibandEngine::hearInputBeforeBlock (int numChannels) noexcept
+{
+    const auto length = lookBackLength();
+
+    if (length == 0)
+        return;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        inputHistory.read (channel, length, lookBackBuffer.getWritePointer (channel), length);
+
+    juce::AudioBuffer<float> lookBack (lookBackBuffer.getArrayOfWritePointers(), numChannels, length);
+    processUnbypassed (lookBack, numChannels, length);
+}
+
+void MultibandEngine::processUnbypassed (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
     if (! started)
     {
         mixSmoother.setCurrentAndTargetValue (mix);

@@ -5,6 +5,7 @@
 #include "dsp/BandParameters.h"
 #include "dsp/CrossoverNetwork.h"
 #include "dsp/DcBlocker.h"
+#include "dsp/InputHistory.h"
 #include "dsp/InstructionSet.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/OutputStage.h"
@@ -43,6 +44,10 @@ public:
     /** The delay the active oversampling adds, in host samples. */
     int getLatencyInSamples() const noexcept    { return dryDelay.getDelay(); }
 
+    /** True while a block leaves the engine exactly as it came in: bypassed, with no latency to
+        keep and no oversampling switch fading. */
+    bool passesInputUnchanged() const noexcept  { return bypassed && getLatencyInSamples() == 0 && ! isSwitching(); }
+
     std::array<float, BandLayout::numCrossovers> crossoverFrequency = BandLayout::defaultCrossovers;
     ToneSection tone;
     std::array<BandParameters, numBands> bands {};
@@ -56,6 +61,11 @@ public:
     bool bypassed = false;
 
 private:
+    void processUnbypassed (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void playDelayedInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void hearInputBeforeBlock (int numChannels) noexcept;
+    int lookBackLength() const noexcept  { return 2 * getLatencyInSamples(); }
+    bool canSwitchAtOnce() const noexcept;
     bool isSilentWithQuietState (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void passSilence (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void prepareBuffers (int numSamples);
@@ -91,6 +101,10 @@ private:
     OutputStage outputStage;
     std::array<juce::AudioBuffer<float>, numBands> oversampledBuffers;
     SampleDelay dryDelay;
+    InputHistory inputHistory;
+    juce::AudioBuffer<float> lookBackBuffer;
+    /** A bypassed block has played since the last unbypassed one. */
+    bool bypassPlaying = false;
     int requestedFactor = 1;
     float switchGain = 1.0f;
     float switchStep = 1.0f;

@@ -158,6 +158,16 @@ void TarnwhelmProcessor::releaseResources()
 
 void TarnwhelmProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    process (buffer, false);
+}
+
+void TarnwhelmProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, true);
+}
+
+void TarnwhelmProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassedByHost)
+{
     juce::ScopedNoDenormals noDenormals;
 
     const auto numIn = getTotalNumInputChannels();
@@ -186,7 +196,7 @@ void TarnwhelmProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         storeLevels (inputLevelDb, inputLevels.rmsDb, numInputChannelsUsed);
     }
 
-    readParametersIntoEngine();
+    readParametersIntoEngine (bypassedByHost);
 
     analyser.captureInput (numIn >= 1 && buffer.getNumChannels() >= 1 ? buffer.getReadPointer (0) : nullptr,
                            numIn >= 2 && buffer.getNumChannels() >= 2 ? buffer.getReadPointer (1) : nullptr,
@@ -256,14 +266,14 @@ void TarnwhelmProcessor::applyDeclick (juce::AudioBuffer<float>& buffer, int num
     declickRemaining -= count;
 }
 
-void TarnwhelmProcessor::readParametersIntoEngine()
+void TarnwhelmProcessor::readParametersIntoEngine (bool bypassedByHost)
 {
     engine.inputGainDb = readRaw (values.inputGain);
     engine.outputGainDb = readRaw (values.outputGain);
     engine.mix = juce::jlimit (0.0f, 1.0f, readRaw (values.mix));
     engine.mixSmoother.setTargetValue (engine.mix);
 
-    const auto bypassed = readSwitch (values.bypass);
+    const auto bypassed = bypassedByHost || readSwitch (values.bypass);
 
     if (bypassed != engine.bypassed)
     {
@@ -310,11 +320,12 @@ void TarnwhelmProcessor::publishLevels (const juce::AudioBuffer<float>& buffer, 
     const auto numOutputLevels = juce::jmin (numOutputChannels, 2);
     float peak = 0.0f;
 
-    // A bypassed engine leaves the block as it came in, so its levels are the input's.
+    // An engine that leaves the block as it came in leaves the input's levels too.
     if (numOutputLevels >= 1)
     {
-        const auto levels = engine.bypassed && numOutputLevels == numInputLevels ? inputLevels
-                                                                                 : measureLevels (buffer, numOutputLevels, numSamples);
+        const auto levels = engine.passesInputUnchanged() && numOutputLevels == numInputLevels
+                                ? inputLevels
+                                : measureLevels (buffer, numOutputLevels, numSamples);
         storeLevels (outputLevelDb, levels.rmsDb, numOutputLevels);
         peak = levels.peak;
     }

@@ -32,6 +32,11 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
+    /** The host's own bypass (VST3's bypass parameter, LV2's enabled port): the same as the
+        effect's Bypass switch, latency and all. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
+
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -117,9 +122,10 @@ private:
         std::array<BandParameterValues, MultibandEngine::numBands> bands {};
     };
 
+    void process (juce::AudioBuffer<float>& buffer, bool bypassedByHost);
     void detectTransportJump();
     void applyDeclick (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
-    void readParametersIntoEngine();
+    void readParametersIntoEngine (bool bypassedByHost);
     void publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples,
                         const StereoLevels& inputLevels, int numInputLevels);
     bool isSoloOn (int band) const;

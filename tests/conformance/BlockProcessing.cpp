@@ -11,6 +11,17 @@ void processSamples (juce::AudioProcessor& processor, juce::AudioBuffer<float>& 
     processor.processBlock (block, midi);
 }
 
+juce::String findDelayMismatch (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int delay)
+{
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = delay; i < output.getNumSamples(); ++i)
+            if (output.getSample (channel, i) != input.getSample (channel, i - delay))
+                return "channel " + juce::String (channel) + " sample " + juce::String (i) + ": " + juce::String (output.getSample (channel, i))
+                     + " where the input " + juce::String (delay) + " samples earlier was " + juce::String (input.getSample (channel, i - delay));
+
+    return {};
+}
+
 bool areIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     for (int channel = 0; channel < 2; ++channel)

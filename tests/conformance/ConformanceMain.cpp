@@ -6,6 +6,7 @@
 #include "Vst3EditorChecks.h"
 #include "Vst3Host.h"
 #include "Vst3IdentityChecks.h"
+#include "Vst3PresetFile.h"
 #include "Vst3ProcessingChecks.h"
 #include "Vst3StateChecks.h"
 
@@ -58,7 +59,8 @@ int main (int argc, char** argv)
     if (options.vst3Bundle == juce::File() && options.lv2Bundle == juce::File())
     {
         std::printf ("usage: tarnwhelm_conformance [--vst3 <bundle>] [--lv2 <bundle folder>] [--seconds <per rate>] [--no-editor]\n"
-                     "       tarnwhelm_conformance --lv2 <bundle folder> --save-lv2-state <folder> [--set <id>=<value>]...\n");
+                     "       tarnwhelm_conformance --lv2 <bundle folder> --save-lv2-state <folder> [--set <id>=<value>]...\n"
+                     "       tarnwhelm_conformance --vst3 <bundle> --save-vst3-preset <file> --class-id <32 hex digits> [--oversampling <factor>]\n");
         return 2;
     }
 
@@ -66,6 +68,9 @@ int main (int argc, char** argv)
 
     if (options.lv2StateFolder != juce::File())
         return saveLv2StateFolder (options);
+
+    if (options.vst3PresetFile != juce::File())
+        return saveVst3PresetFile (options);
 
     CheckReport report;
     const auto start = juce::Time::getMillisecondCounterHiRes();

@@ -18,6 +18,12 @@ ConformanceOptions ConformanceOptions::parse (const juce::StringArray& arguments
             options.secondsPerRate = arguments[++i].getDoubleValue();
         else if (arguments[i] == "--save-lv2-state" && hasValue)
             options.lv2StateFolder = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[++i]);
+        else if (arguments[i] == "--save-vst3-preset" && hasValue)
+            options.vst3PresetFile = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[++i]);
+        else if (arguments[i] == "--class-id" && hasValue)
+            options.vst3ClassId = arguments[++i];
+        else if (arguments[i] == "--oversampling" && hasValue)
+            options.oversampling = arguments[++i].getIntValue();
         else if (arguments[i] == "--set" && hasValue)
             options.settings.add (arguments[++i]);
         else if (arguments[i] == "--no-editor")

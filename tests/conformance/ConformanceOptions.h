@@ -16,9 +16,16 @@ struct ConformanceOptions
     juce::File lv2StateFolder;
     /** "<parameter id>=<value in the parameter's units>", for the saved state. */
     juce::StringArray settings;
+    /** When set, the VST3 effect's state goes to this .vstpreset file, and no check runs. */
+    juce::File vst3PresetFile;
+    /** The effect's class ID as hosts name it (32 hex digits), for the preset file's header. */
+    juce::String vst3ClassId;
+    /** The oversampling choice stored in the preset file. */
+    int oversampling = 1;
 
     /** --vst3 <bundle> --lv2 <bundle folder> [--seconds <s>] [--no-editor]
-        [--save-lv2-state <folder> [--set <id>=<value>]...] */
+        [--save-lv2-state <folder> [--set <id>=<value>]...]
+        [--save-vst3-preset <file> --class-id <32 hex digits> [--oversampling <factor>]] */
     static ConformanceOptions parse (const juce::StringArray& arguments);
 };
 }

@@ -2,6 +2,7 @@
 
 #include "presets/ApplyPreset.h"
 #include "presets/FactoryPresets.h"
+#include "processor/OversamplingSetting.h"
 #include "processor/TarnwhelmProcessor.h"
 
 namespace Tarnwhelm::Conformance
@@ -50,5 +51,18 @@ juce::MemoryBlock unwrapHostedVst3State (const juce::MemoryBlock& hostedState)
             effectState.fromBase64Encoding (component->getAllSubText());
 
     return effectState;
+}
+
+juce::MemoryBlock withOversampling (const juce::MemoryBlock& effectState, int factor)
+{
+    juce::MemoryBlock changed;
+
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (effectState.getData(), (int) effectState.getSize()))
+    {
+        xml->setAttribute (oversamplingProperty.toString(), factor);
+        juce::AudioProcessor::copyXmlToBinary (*xml, changed);
+    }
+
+    return changed;
 }
 }

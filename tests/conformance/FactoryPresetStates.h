@@ -23,4 +23,8 @@ juce::MemoryBlock wrapAsHostedVst3State (const juce::MemoryBlock& effectState);
 
 /** The effect state block inside a hosted VST3 state (empty if there is none). */
 juce::MemoryBlock unwrapHostedVst3State (const juce::MemoryBlock& hostedState);
+
+/** The effect state block with its oversampling choice set to factor (empty if the block holds
+    no state). */
+juce::MemoryBlock withOversampling (const juce::MemoryBlock& effectState, int factor);
 }

@@ -7,6 +7,7 @@
 #include "TestSignal.h"
 #include "support/ExpectedParameters.h"
 
+#include "dsp/Oversampler.h"
 #include "processor/ParameterIDs.h"
 
 #include <lilv/lilv.h>
@@ -413,6 +414,45 @@ void Lv2Checks::checkState()
 
     report.check ("lv2: state of each factory preset restores byte for byte", presetFailures.isEmpty(), presetFailures.joinIntoString (", "));
     checkCorruptStateIgnored (fresh);
+    checkDisabledKeepsLatency (layout);
+}
+
+// The host delays every other track by the latency the effect reports; switched off through its
+// enabled port, the effect keeps that delay.
+void Lv2Checks::checkDisabledKeepsLatency (const Lv2State& layout)
+{
+    constexpr int factor = 4, numBlocks = 12;
+    Lv2Host host (options.lv2Bundle, stateSampleRate, maximumBlockSize);
+
+    if (! host.isLoaded())
+        return;
+
+    report.addInstances (1);
+    const auto restored = host.restoreState (asStoredState (layout, withOversampling (effectStateIn (layout), factor))) == LV2_STATE_SUCCESS;
+    const auto disabled = host.setEnabled (false);
+    TestSignal signal (stateSampleRate, 9);
+    juce::AudioBuffer<float> input (2, numBlocks * maximumBlockSize), output (2, numBlocks * maximumBlockSize), block (2, maximumBlockSize);
+
+    for (int start = 0; start < input.getNumSamples(); start += maximumBlockSize)
+    {
+        signal.fill (block, maximumBlockSize);
+
+        for (int channel = 0; channel < 2; ++channel)
+            input.copyFrom (channel, start, block, channel, 0, maximumBlockSize);
+
+        host.run (block, maximumBlockSize, {});
+
+        for (int channel = 0; channel < 2; ++channel)
+            output.copyFrom (channel, start, block, channel, 0, maximumBlockSize);
+    }
+
+    report.addBlocks (numBlocks);
+    const auto expectedLatency = Oversampler::latencyFor (factor);
+    const auto mismatch = findDelayMismatch (input, output, expectedLatency);
+    report.check ("lv2: switched off through lv2:enabled at 4x, the effect plays the input " + juce::String (expectedLatency)
+                      + " samples late, the latency it reports",
+                  restored && disabled && host.getReportedLatency() == (float) expectedLatency && mismatch.isEmpty(),
+                  "latency port " + juce::String (host.getReportedLatency()) + " " + mismatch);
 }
 
 void Lv2Checks::checkCorruptStateIgnored (Lv2Host& host)

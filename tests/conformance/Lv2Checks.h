@@ -29,6 +29,7 @@ private:
                                               const std::vector<Lv2ParameterChange>& expected);
     void checkState();
     void checkCorruptStateIgnored (Lv2Host& host);
+    void checkDisabledKeepsLatency (const Lv2State& layout);
     juce::StringArray findUnsavedSettings (const Lv2State& state, const std::vector<Lv2Parameter>& parameters,
                                            const std::vector<Lv2ParameterChange>& sent);
     void runAutomatedAudio (double sampleRate);

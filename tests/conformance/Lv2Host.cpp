@@ -79,6 +79,8 @@ struct Lv2Host::Impl
     std::vector<uint32_t> audioIn, audioOut;
     std::vector<uint64_t> atomIn = std::vector<uint64_t> (atomBufferBytes / 8), atomOut = std::vector<uint64_t> (atomBufferBytes / 8);
     std::vector<float> controlValues;
+    /** The port designated lv2:enabled, the host's bypass (-1 without one). */
+    int enabledPort = -1;
     juce::AudioBuffer<float> output;
     float latency = -1.0f;
     AudioThreadTally audioThread;
@@ -242,7 +244,11 @@ void Lv2Host::Impl::connectPorts()
             lilv_instance_connect_port (instance, index, &latency);
 
         auto* designation = lilv_port_get (plugin, port, designationPredicate);
-        controlValues[index] = designation != nullptr && lilv_node_equals (designation, enabled) ? 1.0f : 0.0f;
+
+        if (designation != nullptr && lilv_node_equals (designation, enabled))
+            enabledPort = (int) index;
+
+        controlValues[index] = enabledPort == (int) index ? 1.0f : 0.0f;
         lilv_node_free (designation);
     }
 
@@ -459,6 +465,15 @@ void Lv2Host::run (juce::AudioBuffer<float>& buffer, int numSamples, const std::
 
     for (int channel = 0; channel < 2; ++channel)
         buffer.copyFrom (channel, 0, impl->output, channel, 0, numSamples);
+}
+
+bool Lv2Host::setEnabled (bool shouldBeEnabled) noexcept
+{
+    if (impl->enabledPort < 0)
+        return false;
+
+    impl->controlValues[(size_t) impl->enabledPort] = shouldBeEnabled ? 1.0f : 0.0f;
+    return true;
 }
 
 void Lv2Host::requestValues() noexcept

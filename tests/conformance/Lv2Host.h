@@ -82,6 +82,10 @@ public:
     /** Runs numSamples frames of the stereo buffer in place, after the given changes. */
     void run (juce::AudioBuffer<float>& buffer, int numSamples, const std::vector<Lv2ParameterChange>& changes);
 
+    /** Sets the port designated lv2:enabled, through which hosts bypass an effect; false when
+        the effect has none. */
+    bool setEnabled (bool shouldBeEnabled) noexcept;
+
     /** Makes the next run call start with a patch:Get, as hosts ask for every parameter's value. */
     void requestValues() noexcept;
 

@@ -8,7 +8,6 @@
 #include "TestSignal.h"
 
 #include "dsp/Oversampler.h"
-#include "processor/OversamplingSetting.h"
 
 #include <array>
 #include <limits>
@@ -33,15 +32,11 @@ bool chooseOversampling (juce::AudioPluginInstance& instance, int factor)
 {
     juce::MemoryBlock hostedState;
     instance.getStateInformation (hostedState);
-    const auto effectState = unwrapHostedVst3State (hostedState);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (effectState.getData(), (int) effectState.getSize());
+    const auto changed = withOversampling (unwrapHostedVst3State (hostedState), factor);
 
-    if (xml == nullptr)
+    if (changed.isEmpty())
         return false;
 
-    xml->setAttribute (oversamplingProperty.toString(), factor);
-    juce::MemoryBlock changed;
-    juce::AudioProcessor::copyXmlToBinary (*xml, changed);
     const auto wrapped = wrapAsHostedVst3State (changed);
     instance.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
 
@@ -89,6 +84,7 @@ void Vst3ProcessingChecks::run()
 
     checkPrepareReleaseCycles();
     checkBypassToggling();
+    checkBypassKeepsLatency();
     checkManyInstances();
     checkNonFiniteRecovery();
 }
@@ -222,6 +218,52 @@ void Vst3ProcessingChecks::checkBypassToggling()
     }
 
     report.check ("vst3: effect and host bypass toggled while processing", problem.isEmpty(), problem);
+}
+
+// The host delays every other track by the latency the effect reports; bypassed by either
+// control, the effect keeps that delay.
+void Vst3ProcessingChecks::checkBypassKeepsLatency()
+{
+    constexpr int factor = 4, blockSize = 256, numBlocks = 12;
+
+    for (const auto useHostBypass : { true, false })
+    {
+        auto instance = host.createInstance (48000.0, maximumBlockSize);
+
+        if (instance == nullptr)
+            return;
+
+        report.addInstances (1);
+        const auto oversampled = chooseOversampling (*instance, factor);
+        auto* bypass = useHostBypass ? instance->getBypassParameter() : instance->getParameters()[3];
+
+        if (bypass != nullptr)
+            bypass->setValue (1.0f);
+
+        TestSignal signal (48000.0, 9);
+        juce::AudioBuffer<float> input (2, numBlocks * blockSize), output (2, numBlocks * blockSize), block (2, blockSize);
+
+        for (int start = 0; start < input.getNumSamples(); start += blockSize)
+        {
+            signal.fill (block, blockSize);
+
+            for (int channel = 0; channel < 2; ++channel)
+                input.copyFrom (channel, start, block, channel, 0, blockSize);
+
+            processSamples (*instance, block, blockSize);
+
+            for (int channel = 0; channel < 2; ++channel)
+                output.copyFrom (channel, start, block, channel, 0, blockSize);
+        }
+
+        report.addBlocks (numBlocks);
+        const auto latency = instance->getLatencySamples();
+        const auto mismatch = findDelayMismatch (input, output, latency);
+        report.check (juce::String ("vst3: ") + (useHostBypass ? "host bypass" : "the effect's Bypass") + " at 4x plays the input "
+                          + juce::String (Oversampler::latencyFor (factor)) + " samples late, the latency it reports",
+                      oversampled && bypass != nullptr && latency == Oversampler::latencyFor (factor) && mismatch.isEmpty(),
+                      "latency " + juce::String (latency) + " " + mismatch);
+    }
 }
 
 void Vst3ProcessingChecks::checkManyInstances()

@@ -22,6 +22,7 @@ private:
     void checkOversizedBlock (juce::AudioPluginInstance& instance, double sampleRate);
     void checkPrepareReleaseCycles();
     void checkBypassToggling();
+    void checkBypassKeepsLatency();
     void checkManyInstances();
     void checkNonFiniteRecovery();
 

@@ -150,8 +150,14 @@ TEST (AudioThread, ProcessingAllocatesNothingWhileEveryParameterMovesAndHoldsSti
 
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, numSamples);
 
+        // Now and then the host's own bypass, which shares the effect's delayed bypass path.
         countingAllocations = true;
-        processor.processBlock (block, midi);
+
+        if (b % 23 == 9 || b % 23 == 10)
+            processor.processBlockBypassed (block, midi);
+        else
+            processor.processBlock (block, midi);
+
         countingAllocations = false;
 
         allocations += allocationCount;

@@ -140,6 +140,26 @@ TEST_F (RenderToolTest, OversampledOutputKeepsTheInputsLengthAndTiming)
     }
 }
 
+// Bypassed, the effect still delays by the latency it reports, which the tool trims like any
+// other: the render is the input, sample for sample.
+TEST_F (RenderToolTest, BypassedRenderIsTheInputAtEveryOversampling)
+{
+    const auto input = writeSignal ("in.wav", testSignal (2, 3000));
+    const auto expected = readAudio (input);
+
+    for (const auto* factor : { "1", "2", "4", "8" })
+    {
+        ASSERT_EQ (run ({ input.getFullPathName(), file ("bypassed.wav").getFullPathName(), "--oversampling", factor,
+                          "--set", "bypass=1", "--set", "band0_drive=1", "--force" }), 0) << err.str();
+        const auto rendered = readAudio (file ("bypassed.wav"));
+        ASSERT_EQ (rendered.getNumSamples(), expected.getNumSamples()) << factor;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                ASSERT_EQ (rendered.getSample (channel, i), expected.getSample (channel, i)) << factor << "x, channel " << channel << " sample " << i;
+    }
+}
+
 TEST_F (RenderToolTest, MonoStaysMonoAtItsSampleRate)
 {
     const auto input = writeSignal ("mono.flac", testSignal (1, 4000), 32000.0);
