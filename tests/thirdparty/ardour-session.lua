@@ -1,9 +1,18 @@
--- Drives Ardour's headless session tool: ardour7-lua ardour-session.lua <create|reload> <session folder> <export folder>
+-- Drives Ardour's headless session tool: ardour7-lua ardour-session.lua <mode> <session folder> <export folder>
 -- "create" makes a session with the VST3 on track "vst3" and the LV2 on track "lv2", each fed by the
 -- same test signal, prints the LV2's values as inserted, sets parameters from the host, writes the
 -- input as input.wav, exports each track and saves. "reload" opens the saved session in a fresh
--- process, prints the values it finds and exports again. Lines starting "value", "export" and
--- "done" are what the calling script reads: Ardour 7.3 may still crash while tearing down.
+-- process, prints the values it finds and exports again.
+-- "bypass-create" makes a second session whose tracks play one region of the test signal from disk
+-- (Ardour compensates latency only for what it plays from disk): "host-off" and "switch-off"
+-- through the VST3, "reference" without it; and saves it. The calling script then puts 4x
+-- oversampling into the VST3's stored states. "bypass-reload" opens it, switches the plug-in off
+-- on "host-off" with Ardour's own on/off control (which drives the VST3's host bypass) and on
+-- "switch-off" with the plug-in's Bypass parameter, prints the latency Ardour sees and exports
+-- each track alone: Ardour delays the reference by the latency the plug-in reports, so the
+-- exports are identical when the bypassed tracks keep it.
+-- Lines starting "value", "latency", "export" and "done" are what the calling script reads:
+-- Ardour 7.3 may still crash while tearing down.
 local mode, session_folder, export_folder = arg[1], arg[2], arg[3]
 io.stdout:setvbuf ("line")
 local rate, seconds = 48000, 3
@@ -48,14 +57,16 @@ function plugin_on (route)
 	return route:nth_plugin (1)
 end
 
-function write_input_wav (path)
+-- The test signal's channels (1 for left, 2 for right) as a 32-bit float WAV file.
+function write_input_wav (path, channels)
 	local frames = rate * seconds
 	local file = assert (io.open (path, "wb"))
-	local data_bytes = frames * 2 * 4
+	local data_bytes = frames * #channels * 4
 	file:write ("RIFF", string.pack ("<I4", 36 + data_bytes), "WAVE", "fmt ",
-	            string.pack ("<I4I2I2I4I4I2I2", 16, 3, 2, rate, rate * 8, 8, 32), "data", string.pack ("<I4", data_bytes))
+	            string.pack ("<I4I2I2I4I4I2I2", 16, 3, #channels, rate, rate * 4 * #channels, 4 * #channels, 32),
+	            "data", string.pack ("<I4", data_bytes))
 	for n = 0, frames - 1 do
-		file:write (string.pack ("<ff", test_signal (n, 1), test_signal (n, 2)))
+		for _, channel in ipairs (channels) do file:write (string.pack ("<f", test_signal (n, channel))) end
 	end
 	file:close ()
 end
@@ -78,8 +89,11 @@ function print_values (vst3_route, lv2_route, label)
 	end
 end
 
-function export_track (route, other, name)
-	other:mute_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
+-- Exports the session's output with one track sounding and the others muted.
+function export_track (route, others, name)
+	for _, other in ipairs (others) do
+		other:mute_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
+	end
 	route:mute_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
 	local export = Session:simple_export ()
 	export:set_name (name)
@@ -91,9 +105,48 @@ function export_track (route, other, name)
 	print ("export", name, export:run_export ())
 end
 
+-- The plug-in's own Bypass is its parameter 3; Ardour also lists the VST3's host bypass as "Bypass".
+local effect_bypass_parameter = 3
+
 assert (AudioEngine:set_backend ("None (Dummy)", "", ""))
 
-if mode == "create" then
+if mode == "bypass-create" then
+	assert (create_session (session_folder, "bypass", rate))
+	Session:new_audio_track (2, 2, nil, 1, "source", -1, ARDOUR.TrackMode.Normal, true)
+	local source = Session:route_by_name ("source")
+	local generator = ARDOUR.LuaAPI.new_luaproc (Session, "Tarnwhelm test signal")
+	source:add_processor_by_index (generator, 0, nil, true)
+	-- The generator plays only while the transport rolls, so the bounce gives a region of the
+	-- right length and layout whose two mono files then get the test signal.
+	local region = source:to_track ():bounce_range (0, rate * seconds, ARDOUR.InterThreadInfo (), generator, true, "input", false)
+	assert (not region:isnil (), "cannot bounce the test signal")
+	for channel = 1, 2 do
+		write_input_wav (region:source (channel - 1):to_filesource ():path (), { channel })
+	end
+	for _, name in ipairs ({ "host-off", "switch-off", "reference" }) do
+		Session:new_audio_track (2, 2, nil, 1, name, -1, ARDOUR.TrackMode.Normal, true)
+		local route = Session:route_by_name (name)
+		route:to_track ():playlist ():add_region (ARDOUR.RegionFactory.clone_region (region, false, false), Temporal.timepos_t (0), 1, false)
+		if name ~= "reference" then
+			route:add_processor_by_index (ARDOUR.LuaAPI.new_plugin (Session, "Tarnwhelm", ARDOUR.PluginType.VST3, ""), 0, nil, true)
+		end
+	end
+	Session:save_state ("", false, false, false, false, false)
+elseif mode == "bypass-reload" then
+	assert (load_session (session_folder, "bypass"))
+	local host_off = Session:route_by_name ("host-off")
+	local switch_off = Session:route_by_name ("switch-off")
+	host_off:nth_plugin (0):to_insert ():enable (false)
+	assert (ARDOUR.LuaAPI.set_processor_param (switch_off:nth_plugin (0), effect_bypass_parameter, 1), "no Bypass parameter")
+	for _, route in ipairs ({ host_off, switch_off }) do
+		print ("latency", route:name (), route:nth_plugin (0):signal_latency ())
+	end
+	local reference = Session:route_by_name ("reference")
+	local source = Session:route_by_name ("source")
+	export_track (host_off, { switch_off, reference, source }, "host-off")
+	export_track (switch_off, { host_off, reference, source }, "switch-off")
+	export_track (reference, { host_off, switch_off, source }, "reference")
+elseif mode == "create" then
 	assert (create_session (session_folder, "hosts", rate))
 	local vst3_route = add_track ("vst3", ARDOUR.PluginType.VST3, "Tarnwhelm")
 	local lv2_route = add_track ("lv2", ARDOUR.PluginType.LV2, lv2_uri)
@@ -106,18 +159,18 @@ if mode == "create" then
 		control_named (plugin_on (vst3_route), vst3_names[setting.id]):set_value (setting.vst3, PBD.GroupControlDisposition.NoGroup)
 		lv2_control (plugin_on (lv2_route), setting.id):set_value (setting.lv2, PBD.GroupControlDisposition.NoGroup)
 	end
-	write_input_wav (export_folder .. "/input.wav")
+	write_input_wav (export_folder .. "/input.wav", { 1, 2 })
 	print_values (vst3_route, lv2_route, "set")
 	Session:save_state ("", false, false, false, false, false)
-	export_track (vst3_route, lv2_route, "vst3-created")
-	export_track (lv2_route, vst3_route, "lv2-created")
+	export_track (vst3_route, { lv2_route }, "vst3-created")
+	export_track (lv2_route, { vst3_route }, "lv2-created")
 else
 	assert (load_session (session_folder, "hosts"))
 	local vst3_route = Session:route_by_name ("vst3")
 	local lv2_route = Session:route_by_name ("lv2")
 	print_values (vst3_route, lv2_route, "reloaded")
-	export_track (vst3_route, lv2_route, "vst3-reloaded")
-	export_track (lv2_route, vst3_route, "lv2-reloaded")
+	export_track (vst3_route, { lv2_route }, "vst3-reloaded")
+	export_track (lv2_route, { vst3_route }, "lv2-reloaded")
 end
 print ("done", mode)
 io.stdout:flush ()
