@@ -79,6 +79,7 @@ void MultibandEngine::prepare (double newSampleRate, int blockSize)
 
     dryDelay.prepare (Oversampler::latencyFor (Oversampler::maxFactor));
     inputHistory.prepare (maxLookBack);
+    historyKept = false;
     bypassPlaying = false;
     switchStep = 1.0f / std::max (1.0f, (float) std::floor (0.005 * sampleRate));
     switchGain = 1.0f;
@@ -151,8 +152,24 @@ void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     if (std::exchange (bypassPlaying, false))
         hearInputBeforeBlock (numChannels);
 
-    inputHistory.write (buffer.getArrayOfReadPointers(), numChannels, numSamples);
+    keepInputHistory (buffer.getArrayOfReadPointers(), numChannels, numSamples);
     processUnbypassed (buffer, numChannels, numSamples);
+}
+
+// Only a delay or a look-back reads the history, and at the host rate there is neither: it is
+// kept from the moment a switch to oversampling begins, whose fade-out fills it before the new
+// delay reads it. Anything older than that reads as silence, never as stale input.
+void MultibandEngine::keepInputHistory (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const auto needed = getLatencyInSamples() > 0 || isSwitching();
+
+    if (needed && ! historyKept)
+        inputHistory.clear();
+
+    historyKept = needed;
+
+    if (needed)
+        inputHistory.write (channels, numChannels, numSamples);
 }
 
 // Nothing sounds yet that a switch could cut: no block since the last reset, or a fade at zero.
@@ -175,7 +192,7 @@ void MultibandEngine::playDelayedInput (juce::AudioBuffer<float>& buffer, int nu
         for (int channel = 0; channel < numChannels; ++channel)
             piece[(size_t) channel] = buffer.getWritePointer (channel, offset);
 
-        inputHistory.write (piece.data(), numChannels, length);
+        keepInputHistory (piece.data(), numChannels, length);
 
         if (delay > 0)
             for (int channel = 0; channel < numChannels; ++channel)
@@ -194,7 +211,8 @@ void MultibandEngine::hearInputBeforeBlock (int numChannels) noexcept
 {
     const auto length = lookBackLength();
 
-    if (length == 0)
+    // A switch to oversampling that comes with the end of the bypass finds no history to hear.
+    if (length == 0 || ! historyKept)
         return;
 
     for (int channel = 0; channel < numChannels; ++channel)

@@ -64,6 +64,7 @@ private:
     void processUnbypassed (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void playDelayedInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void hearInputBeforeBlock (int numChannels) noexcept;
+    void keepInputHistory (const float* const* channels, int numChannels, int numSamples) noexcept;
     int lookBackLength() const noexcept  { return 2 * getLatencyInSamples(); }
     bool canSwitchAtOnce() const noexcept;
     bool isSilentWithQuietState (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
@@ -103,6 +104,8 @@ private:
     SampleDelay dryDelay;
     InputHistory inputHistory;
     juce::AudioBuffer<float> lookBackBuffer;
+    /** The last block went into the history. */
+    bool historyKept = false;
     /** A bypassed block has played since the last unbypassed one. */
     bool bypassPlaying = false;
     int requestedFactor = 1;
