@@ -1,6 +1,7 @@
 #include "processor/ParameterLayout.h"
 
 #include "dsp/BandLayout.h"
+#include "processor/FloatParameterWithUnit.h"
 #include "processor/ParameterIDs.h"
 
 namespace Tarnwhelm
@@ -36,29 +37,32 @@ namespace
 
     std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, const juce::String& name,
                                                           juce::NormalisableRange<float> range, float defaultValue,
-                                                          ValueToText toText, TextToValue fromText)
+                                                          ValueToText toText, TextToValue fromText, const char* unit)
     {
-        return std::make_unique<juce::AudioParameterFloat> (idFor (id), name, range, defaultValue,
-                                                            FloatAttributes().withStringFromValueFunction (std::move (toText))
-                                                                             .withValueFromStringFunction (std::move (fromText)));
+        return std::make_unique<FloatParameterWithUnit> (idFor (id), name, range, defaultValue,
+                                                         FloatAttributes().withStringFromValueFunction (std::move (toText))
+                                                                          .withValueFromStringFunction (std::move (fromText)),
+                                                         unit);
     }
 
     std::unique_ptr<juce::AudioParameterFloat> makeDecibels (const juce::String& id, const juce::String& name)
     {
-        return makeFloat (id, name, { -24.0f, 24.0f, 0.1f }, 0.0f, withoutLength (decibelText), leadingNumber);
+        return makeFloat (id, name, { -24.0f, 24.0f, 0.1f }, 0.0f, withoutLength (decibelText), leadingNumber,
+                          FloatParameterWithUnit::decibels);
     }
 
+    // Fractions shown as percentages: the LV2 unit vocabulary's percent runs to 100, not 1.
     std::unique_ptr<juce::AudioParameterFloat> makePercent (const juce::String& id, const juce::String& name,
                                                             float minimum, float defaultValue)
     {
-        return makeFloat (id, name, { minimum, 1.0f, 0.01f }, defaultValue, withoutLength (percentText), percentFromText);
+        return makeFloat (id, name, { minimum, 1.0f, 0.01f }, defaultValue, withoutLength (percentText), percentFromText, "");
     }
 
     std::unique_ptr<juce::AudioParameterFloat> makeCrossover (const juce::String& id, const juce::String& name,
                                                               const BandLayout::CrossoverRange& range, juce::String (*format) (float))
     {
         return makeFloat (id, name, { range.minimumHz, range.maximumHz, 1.0f, 0.3f }, range.defaultHz, withoutLength (format),
-                          crossoverValueFromText);
+                          crossoverValueFromText, FloatParameterWithUnit::hertz);
     }
 
     std::unique_ptr<BooleanParameter> makeSwitch (const juce::String& id, const juce::String& name)

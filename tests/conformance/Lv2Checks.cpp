@@ -13,6 +13,7 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/state/state.h>
+#include <lv2/units/units.h>
 
 #include <algorithm>
 
@@ -205,6 +206,7 @@ void Lv2Checks::checkDescription()
                   problems.joinIntoString (", ") + " missing: " + expectedNames.joinIntoString (", "));
 
     checkScalePoints (host.getParameters());
+    checkValueTypesAndUnits (host.getParameters());
     checkNoEmptyLinks();
 
     juce::AudioBuffer<float> buffer (2, 64);
@@ -252,6 +254,32 @@ void Lv2Checks::checkScalePoints (const std::vector<Lv2Parameter>& parameters)
 
     report.check ("lv2: scale points lie on each parameter's range; band types 0 " + bandTypes[0] + " .. 5 " + bandTypes[5],
                   problems.isEmpty() && bandTypeParameters == 4, problems.joinIntoString ("; "));
+}
+
+// Hosts show a switch for atom:Bool and whole steps for atom:Int, and a parameter's unit with its
+// value: the unit its text shows, Hz also for the crossover shown in kHz.
+void Lv2Checks::checkValueTypesAndUnits (const std::vector<Lv2Parameter>& parameters)
+{
+    juce::StringArray problems;
+
+    for (const auto& expected : Testing::getExpectedParameters())
+    {
+        const auto position = std::find_if (parameters.begin(), parameters.end(),
+                                            [&expected] (const auto& parameter) { return parameterIdOf (parameter) == expected.id; });
+
+        if (position == parameters.end())
+            continue;
+
+        const auto isStepped = expected.textPrecision == 0.0f;
+        const auto range = ! isStepped ? LV2_ATOM__Float : isSwitch (*position) ? LV2_ATOM__Bool : LV2_ATOM__Int;
+        const auto unit = expected.defaultText.endsWith (" dB") ? LV2_UNITS__db : expected.defaultText.endsWith ("Hz") ? LV2_UNITS__hz : "";
+
+        if (position->range != range || position->unit != unit)
+            problems.add (expected.id + ": range <" + position->range + "> unit <" + position->unit + ">");
+    }
+
+    report.check ("lv2: switches range over atom:Bool, band types atom:Int, the rest atom:Float; units:unit Hz and dB where the text shows them",
+                  problems.isEmpty(), problems.joinIntoString (", "));
 }
 
 // An empty IRI in the bundle's data resolves to the data file itself.

@@ -22,6 +22,7 @@ public:
 private:
     void checkDescription();
     void checkScalePoints (const std::vector<Lv2Parameter>& parameters);
+    void checkValueTypesAndUnits (const std::vector<Lv2Parameter>& parameters);
     void checkNoEmptyLinks();
     void checkAnnouncedValues();
     juce::StringArray findWrongAnnouncements (const std::vector<std::optional<float>>& announced,

@@ -8,6 +8,7 @@
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
+#include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -28,6 +29,13 @@ float floatOf (LilvNode* node, float fallback)
                      : fallback;
     lilv_node_free (node);
     return value;
+}
+
+juce::String uriOf (LilvNode* node)
+{
+    const juce::String uri = node != nullptr && lilv_node_is_uri (node) ? lilv_node_as_uri (node) : "";
+    lilv_node_free (node);
+    return uri;
 }
 
 // Hosts keep a plug-in's library loaded while they run, however many instances come and go;
@@ -60,6 +68,8 @@ struct Lv2Host::Impl
     void instantiate (double sampleRate);
     void connectPorts();
     void writeEvents (const std::vector<Lv2ParameterChange>& changes);
+    void forgeValue (LV2_Atom_Forge& forge, const Lv2Parameter& parameter, float value);
+    std::optional<float> valueOf (const LV2_Atom& atom, const Lv2Parameter& parameter);
     void readAnnouncedValues();
     std::vector<Lv2ScalePoint> readScalePoints (const LilvNode* parameter);
 
@@ -161,6 +171,8 @@ void Lv2Host::Impl::readParameters()
     auto* minimum = lilv_new_uri (world, LV2_CORE__minimum);
     auto* maximum = lilv_new_uri (world, LV2_CORE__maximum);
     auto* defaultValue = lilv_new_uri (world, LV2_CORE__default);
+    auto* range = lilv_new_uri (world, LILV_NS_RDFS "range");
+    auto* unit = lilv_new_uri (world, LV2_UNITS__unit);
     auto* nodes = lilv_plugin_get_value (plugin, writable);
 
     LILV_FOREACH (nodes, i, nodes)
@@ -173,6 +185,8 @@ void Lv2Host::Impl::readParameters()
         parameter.maximum = floatOf (lilv_world_get (world, node, maximum, nullptr), 1.0f);
         parameter.defaultValue = floatOf (lilv_world_get (world, node, defaultValue, nullptr), parameter.minimum);
         parameter.scalePoints = readScalePoints (node);
+        parameter.range = uriOf (lilv_world_get (world, node, range, nullptr));
+        parameter.unit = uriOf (lilv_world_get (world, node, unit, nullptr));
         parameterUrids.push_back (map (parameter.uri.toRawUTF8()));
         parameters.push_back (parameter);
     }
@@ -180,7 +194,7 @@ void Lv2Host::Impl::readParameters()
     lilv_nodes_free (nodes);
     announcedValues.resize (parameters.size());
 
-    for (auto* node : { writable, label, minimum, maximum, defaultValue })
+    for (auto* node : { writable, label, minimum, maximum, defaultValue, range, unit })
         lilv_node_free (node);
 }
 
@@ -281,7 +295,7 @@ void Lv2Host::Impl::writeEvents (const std::vector<Lv2ParameterChange>& changes)
         lv2_atom_forge_key (&forge, property);
         lv2_atom_forge_urid (&forge, parameterUrids[(size_t) change.parameter]);
         lv2_atom_forge_key (&forge, value);
-        lv2_atom_forge_float (&forge, change.value);
+        forgeValue (forge, parameters[(size_t) change.parameter], change.value);
         lv2_atom_forge_pop (&forge, &object);
     }
 
@@ -292,6 +306,31 @@ void Lv2Host::Impl::writeEvents (const std::vector<Lv2ParameterChange>& changes)
     outputSequence->type = map (LV2_ATOM__Chunk);
 }
 
+// As hosts do, a value goes as the type of the parameter's range: a switch or whole number as such.
+void Lv2Host::Impl::forgeValue (LV2_Atom_Forge& forge, const Lv2Parameter& parameter, float value)
+{
+    if (parameter.range == LV2_ATOM__Bool)
+        lv2_atom_forge_bool (&forge, value >= 0.5f);
+    else if (parameter.range == LV2_ATOM__Int)
+        lv2_atom_forge_int (&forge, juce::roundToInt (value));
+    else
+        lv2_atom_forge_float (&forge, value);
+}
+
+std::optional<float> Lv2Host::Impl::valueOf (const LV2_Atom& atom, const Lv2Parameter& parameter)
+{
+    if (atom.type != map (parameter.range.toRawUTF8()))
+        return {};
+
+    if (atom.type == map (LV2_ATOM__Float))
+        return reinterpret_cast<const LV2_Atom_Float&> (atom).body;
+
+    if (atom.type == map (LV2_ATOM__Int) || atom.type == map (LV2_ATOM__Bool))
+        return (float) reinterpret_cast<const LV2_Atom_Int&> (atom).body;
+
+    return {};
+}
+
 void Lv2Host::Impl::readAnnouncedValues()
 {
     const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (atomOut.data());
@@ -300,7 +339,7 @@ void Lv2Host::Impl::readAnnouncedValues()
         return;
 
     const auto set = map (LV2_PATCH__Set), property = map (LV2_PATCH__property), value = map (LV2_PATCH__value);
-    const auto urid = map (LV2_ATOM__URID), floatType = map (LV2_ATOM__Float);
+    const auto urid = map (LV2_ATOM__URID);
 
     LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
     {
@@ -313,13 +352,16 @@ void Lv2Host::Impl::readAnnouncedValues()
         const LV2_Atom* valueAtom = nullptr;
         lv2_atom_object_get (object, property, &propertyAtom, value, &valueAtom, 0);
 
-        if (propertyAtom == nullptr || propertyAtom->type != urid || valueAtom == nullptr || valueAtom->type != floatType)
+        if (propertyAtom == nullptr || propertyAtom->type != urid || valueAtom == nullptr)
             continue;
 
         const auto position = std::find (parameterUrids.begin(), parameterUrids.end(), reinterpret_cast<const LV2_Atom_URID*> (propertyAtom)->body);
 
         if (position != parameterUrids.end())
-            announcedValues[(size_t) (position - parameterUrids.begin())] = reinterpret_cast<const LV2_Atom_Float*> (valueAtom)->body;
+        {
+            const auto index = (size_t) (position - parameterUrids.begin());
+            announcedValues[index] = valueOf (*valueAtom, parameters[index]);
+        }
     }
 }
 

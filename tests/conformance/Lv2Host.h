@@ -26,9 +26,11 @@ struct Lv2Parameter
     float maximum = 1.0f;
     float defaultValue = 0.0f;
     std::vector<Lv2ScalePoint> scalePoints;
+    juce::String range; ///< the values' atom type (rdfs:range): a host sends and reads values of this type
+    juce::String unit;  ///< units:unit, empty when none
 };
 
-/** A parameter change at a frame inside the next run call. */
+/** A parameter change at a frame inside the next run call, sent as the parameter's atom type. */
 struct Lv2ParameterChange
 {
     int frame;
@@ -90,7 +92,8 @@ public:
     void requestValues() noexcept;
 
     /** The last value the effect announced with patch:Set for each parameter (in the order of
-        getParameters()) since the previous call; empty where it announced none. */
+        getParameters()) since the previous call; empty where it announced none or sent a value of
+        another type than the parameter's range. */
     std::vector<std::optional<float>> takeAnnouncedValues();
 
     /** What the effect's run calls did on the audio thread so far. */

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace Tarnwhelm
 {
 namespace
@@ -42,6 +44,33 @@ TEST (ParameterLayout, BandTypeOffersTheSixCurves)
     auto* type = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (ParameterIDs::bandType (3)));
     ASSERT_NE (type, nullptr);
     EXPECT_EQ (type->choices, juce::StringArray ({ "Tape", "Tube", "Overdrive", "Fuzz", "Digital", "Wavefolder" }));
+}
+
+// LV2 hosts show the unit beside their own number: dB and Hz where the text shows them, nothing
+// for the fractions shown as percentages.
+TEST (ParameterLayout, NamesTheLv2UnitOfGainsAndFrequencies)
+{
+    const std::map<juce::String, juce::String> units {
+        { "inputGain", "http://lv2plug.in/ns/extensions/units#db" },
+        { "outputGain", "http://lv2plug.in/ns/extensions/units#db" },
+        { "crossover1", "http://lv2plug.in/ns/extensions/units#hz" },
+        { "crossover2", "http://lv2plug.in/ns/extensions/units#hz" },
+        { "crossover3", "http://lv2plug.in/ns/extensions/units#hz" },
+        { "band0_output", "http://lv2plug.in/ns/extensions/units#db" },
+        { "band1_output", "http://lv2plug.in/ns/extensions/units#db" },
+        { "band2_output", "http://lv2plug.in/ns/extensions/units#db" },
+        { "band3_output", "http://lv2plug.in/ns/extensions/units#db" },
+    };
+    TarnwhelmProcessor processor;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID;
+        SCOPED_TRACE (id);
+        const auto* withUnit = dynamic_cast<juce::LV2ParameterUnit*> (parameter);
+        const auto expected = units.find (id);
+        EXPECT_EQ (withUnit != nullptr ? withUnit->getLV2Unit() : juce::String(), expected != units.end() ? expected->second : juce::String());
+    }
 }
 
 struct TextCase

@@ -2,7 +2,8 @@
 -- "create" makes a session with the VST3 on track "vst3" and the LV2 on track "lv2", each fed by the
 -- same test signal, prints the LV2's values as inserted, sets parameters from the host, writes the
 -- input as input.wav, exports each track and saves. "reload" opens the saved session in a fresh
--- process, prints the values it finds and exports again.
+-- process, prints the values it finds and exports again. "create" also prints what Ardour's own
+-- descriptors make of some LV2 properties and the category it lists the LV2 under.
 -- "bypass-create" makes a second session whose tracks play one region of the test signal from disk
 -- (Ardour compensates latency only for what it plays from disk): "host-off" and "switch-off"
 -- through the VST3, "reference" without it; and saves it. The calling script then puts 4x
@@ -11,8 +12,8 @@
 -- "switch-off" with the plug-in's Bypass parameter, prints the latency Ardour sees and exports
 -- each track alone: Ardour delays the reference by the latency the plug-in reports, so the
 -- exports are identical when the bypassed tracks keep it.
--- Lines starting "value", "latency", "export" and "done" are what the calling script reads:
--- Ardour 7.3 may still crash while tearing down.
+-- Lines starting "value", "describe", "category", "latency", "export" and "done" are what the
+-- calling script reads: Ardour 7.3 may still crash while tearing down.
 local mode, session_folder, export_folder = arg[1], arg[2], arg[3]
 io.stdout:setvbuf ("line")
 local rate, seconds = 48000, 3
@@ -41,6 +42,9 @@ local vst3_names = { band1_drive = "Band 2 Drive", band1_type = "Band 2 Type", o
                      band0_feedback = "Band 1 Feedback", band1_feedback = "Band 2 Feedback", band2_feedback = "Band 3 Feedback",
                      band3_feedback = "Band 4 Feedback", tilt = "Tilt" }
 local start_values = { "crossover1", "crossover2", "crossover3", "mix", "body", "air" }
+-- Switches, a band type, values with units and one without.
+local described = { "bypass", "band0_solo", "band3_mute", "band1_type", "crossover1", "crossover3", "outputGain",
+                    "band2_output", "mix" }
 
 function control_named (proc, name)
 	local automatable = proc:to_automatable ()
@@ -87,6 +91,23 @@ function print_values (vst3_route, lv2_route, label)
 		print ("value", label, "vst3", setting.id, control_named (plugin_on (vst3_route), vst3_names[setting.id]):get_value ())
 		print ("value", label, "lv2", setting.id, lv2_control (plugin_on (lv2_route), setting.id):get_value ())
 	end
+end
+
+-- Ardour's descriptor of each control, as its generic controls use it: a switch when toggled,
+-- whole steps when integer_step, and the unit in the print format it builds from units:unit.
+-- These lines are tab-separated: a format and a category hold spaces.
+function print_fields (...)
+	print (table.concat ({ ... }, "\t"))
+end
+
+function print_descriptors (route)
+	for _, id in ipairs (described) do
+		local desc = lv2_control (plugin_on (route), id):desc ()
+		for _, field in ipairs ({ "toggled", "integer_step", "lower", "upper", "print_fmt" }) do
+			print_fields ("describe", id, field, tostring (desc[field]))
+		end
+	end
+	print_fields ("category", "lv2", plugin_on (route):to_insert ():plugin (0):get_info ().category)
 end
 
 -- Exports the session's output with one track sounding and the others muted.
@@ -155,6 +176,7 @@ elseif mode == "create" then
 	for _, id in ipairs (start_values) do
 		print ("value", "start", "lv2", id, lv2_control (plugin_on (lv2_route), id):normal ())
 	end
+	print_descriptors (lv2_route)
 	for _, setting in ipairs (settings) do
 		control_named (plugin_on (vst3_route), vst3_names[setting.id]):set_value (setting.vst3, PBD.GroupControlDisposition.NoGroup)
 		lv2_control (plugin_on (lv2_route), setting.id):set_value (setting.lv2, PBD.GroupControlDisposition.NoGroup)
