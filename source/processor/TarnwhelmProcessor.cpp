@@ -11,6 +11,10 @@
 
 namespace Tarnwhelm
 {
+static_assert (BandLayout::numBands == 4,
+               "The parameter set, the factory presets, the state and the editor have four bands: "
+               "a different BandLayout::numBands needs all of them changed too");
+
 namespace
 {
     const juce::Identifier parametersType { "Parameters" };
@@ -98,8 +102,8 @@ TarnwhelmProcessor::TarnwhelmProcessor()
     values.body = parameters.getRawParameterValue (body);
     values.air = parameters.getRawParameterValue (air);
 
-    for (int i = 0; i < 3; ++i)
-        values.crossovers[(size_t) i] = parameters.getRawParameterValue (crossover (i));
+    for (size_t i = 0; i < values.crossovers.size(); ++i)
+        values.crossovers[i] = parameters.getRawParameterValue (crossover ((int) i));
 
     for (int band = 0; band < numBands; ++band)
     {
