@@ -116,7 +116,8 @@ void BatchRunner::run (const std::vector<const BatchJob*>& jobs, const FileFinis
 
     for (;;)
     {
-        while (! stopRequested() && next < jobs.size() && inProgress.size() < numWorkers)
+        // One task more than workers, so a worker that finishes finds its next processor set up.
+        while (! stopRequested() && next < jobs.size() && inProgress.size() < numWorkers + 1)
             inProgress.push_back (startTask (*jobs[next++], ready, finished));
 
         if (inProgress.empty())

@@ -98,7 +98,7 @@ juce::Result RenderTool::execute (const RenderOptions& options)
             return renderFile (options);
 
         case RenderOptions::Mode::batch:
-            break;
+            break; // run() hands the batch form to BatchRender, for its own exit codes
     }
 
     return juce::Result::fail ("unknown mode");
