@@ -454,6 +454,7 @@ TEST_F (RenderToolTest, BatchFormExpandsFilesAndFoldersAndReportsEachFile)
         { "plot refused", { "in/a.wav" }, {}, { "IN", "--out-dir", "OUT", "--plot", "OUT/p.png" }, 2, {}, "--plot draws the spectra of one file" },
         { "unknown preset", { "in/a.wav" }, {}, { "IN", "--out-dir", "OUT", "--presets", "Warm Tap" }, 2, {}, "closest names: \"Warm Tape\"" },
         { "missing input", { "in/a.wav" }, {}, { "IN/none.wav", "IN/a.wav", "--out-dir", "OUT" }, 2, {}, "none.wav does not exist" },
+        { "output folder is a file", { "in/a.wav" }, {}, { "IN", "--out-dir", "IN/a.wav" }, 2, {}, "is a file; give a folder to --out-dir" },
         { "no audio", { "!in/notes.txt" }, {}, { "IN", "--out-dir", "OUT" }, 2, {}, "found no WAV, AIFF, FLAC or Ogg Vorbis files" },
         { "batch option without --out-dir", { "in/a.wav" }, {}, { "IN/a.wav", "OUT/a.wav", "--jobs", "2" }, 2, {},
           "--jobs works only when rendering into a folder" },

@@ -30,6 +30,9 @@ namespace
 
 juce::Result BatchPlan::build (const RenderOptions& options)
 {
+    if (options.outputFolder.existsAsFile())
+        return juce::Result::fail ("the output folder " + options.outputFolder.getFullPathName() + " is a file; give a folder to --out-dir");
+
     formats.registerBasicFormats();
     std::vector<Source> sources;
 
