@@ -496,6 +496,32 @@ TEST_F (RenderToolTest, BatchFormExpandsFilesAndFoldersAndReportsEachFile)
     }
 }
 
+// On a terminal the bar ends at every file done before the summary replaces it; --quiet
+// leaves only the summary.
+TEST_F (RenderToolTest, BatchProgressShowsABarAndALinePerFileUnlessQuiet)
+{
+    for (const auto* name : { "in/a.wav", "in/b.wav", "in/c.wav" })
+        writeInput (folder, name);
+
+    for (const auto quiet : { false, true })
+    {
+        out.str ({});
+        err.str ({});
+        juce::StringArray arguments { file ("in").getFullPathName(), "--out-dir", file (quiet ? "quiet" : "loud").getFullPathName() };
+
+        if (quiet)
+            arguments.add ("--quiet");
+
+        ASSERT_EQ (RenderTool (out, err, true).run (arguments), 0) << err.str();
+        const auto lines = juce::StringArray::fromLines (out.str());
+        EXPECT_EQ (lines.size(), quiet ? 2 : 5) << out.str();
+        EXPECT_TRUE (lines[lines.size() - 2].startsWith ("3 written, 0 skipped, 0 failed; 0.1 s of audio in ")) << out.str();
+        const auto bar = err.str();
+        const auto lastBar = bar.find ("] 3/3 files, ");
+        EXPECT_EQ (lastBar != std::string::npos && bar.find (" elapsed, 0:00 left", lastBar) != std::string::npos, ! quiet) << bar;
+    }
+}
+
 // Each file gets a fresh processor set up as the one-file form sets it, with the preset in
 // the place --presets takes among the settings.
 TEST_F (RenderToolTest, BatchFilesMatchTheOneFileFormAtAnyJobCount)
