@@ -454,6 +454,8 @@ TEST_F (RenderToolTest, BatchFormExpandsFilesAndFoldersAndReportsEachFile)
         { "plot refused", { "in/a.wav" }, {}, { "IN", "--out-dir", "OUT", "--plot", "OUT/p.png" }, 2, {}, "--plot draws the spectra of one file" },
         { "unknown preset", { "in/a.wav" }, {}, { "IN", "--out-dir", "OUT", "--presets", "Warm Tap" }, 2, {}, "closest names: \"Warm Tape\"" },
         { "missing input", { "in/a.wav" }, {}, { "IN/none.wav", "IN/a.wav", "--out-dir", "OUT" }, 2, {}, "none.wav does not exist" },
+        { "bad jobs", { "in/a.wav" }, {}, { "IN", "--out-dir", "OUT", "--jobs", "0" }, 2, {}, "jobs '0' is not a whole number from 1 to 256" },
+        { "bad format", { "in/a.wav" }, {}, { "IN", "--out-dir", "OUT", "--format", "mp3" }, 2, {}, "format 'mp3' is not one of wav, flac, aiff, ogg" },
         { "output folder is a file", { "in/a.wav" }, {}, { "IN", "--out-dir", "IN/a.wav" }, 2, {}, "is a file; give a folder to --out-dir" },
         { "no audio", { "!in/notes.txt" }, {}, { "IN", "--out-dir", "OUT" }, 2, {}, "found no WAV, AIFF, FLAC or Ogg Vorbis files" },
         { "batch option without --out-dir", { "in/a.wav" }, {}, { "IN/a.wav", "OUT/a.wav", "--jobs", "2" }, 2, {},
@@ -582,35 +584,37 @@ TEST_F (RenderToolTest, TheToolDestroysProcessorsWithoutWaitingForTheMessageThre
 TEST_F (RenderToolTest, InterruptedBatchLeavesOnlyWholeFiles)
 {
     constexpr int numFiles = 8, numSamples = 88200;
+    ASSERT_TRUE (file ("in").createDirectory().wasOk());
 
     for (int i = 0; i < numFiles; ++i)
-    {
-        ASSERT_TRUE (file ("in").createDirectory().wasOk());
         writeSignal ("in/" + juce::String (i) + ".wav", testSignal (2, numSamples));
-    }
 
-    ToolProcess tool ({ file ("in").getFullPathName(), "--out-dir", file ("out").getFullPathName(), "--jobs", "2",
-                        "--preset", "Fuzz Machine", "--oversampling", "8" });
-    auto line = tool.readLine();
-
-    while (! line.empty() && line.rfind ("wrote ", 0) != 0)
-        line = tool.readLine();
-
-    ASSERT_FALSE (line.empty()) << "the tool ended before writing a file";
-    tool.sendSignal (SIGINT);
-
-    std::string rest;
-    EXPECT_EQ (tool.finish (rest), 128 + SIGINT) << rest;
-    EXPECT_NE (rest.find ("the files in progress were removed"), std::string::npos) << rest;
-
-    const auto written = file ("out").findChildFiles (juce::File::findFiles, true);
-    EXPECT_GE (written.size(), 1);
-    EXPECT_LT (written.size(), numFiles);
-
-    for (const auto& output : written)
+    for (const auto signal : { SIGINT, SIGTERM })
     {
-        EXPECT_FALSE (output.getFileName().contains ("_temp")) << output.getFileName();
-        EXPECT_EQ (readAudio (output).getNumSamples(), numSamples) << output.getFileName();
+        const auto output = file ("out" + juce::String (signal));
+        ToolProcess tool ({ file ("in").getFullPathName(), "--out-dir", output.getFullPathName(), "--jobs", "2",
+                            "--preset", "Fuzz Machine", "--oversampling", "8" });
+        auto line = tool.readLine();
+
+        while (! line.empty() && line.rfind ("wrote ", 0) != 0)
+            line = tool.readLine();
+
+        ASSERT_FALSE (line.empty()) << "the tool ended before writing a file";
+        tool.sendSignal (signal);
+
+        std::string rest;
+        EXPECT_EQ (tool.finish (rest), 128 + signal) << rest;
+        EXPECT_NE (rest.find ("the files in progress were removed"), std::string::npos) << rest;
+
+        const auto written = output.findChildFiles (juce::File::findFiles, true);
+        EXPECT_GE (written.size(), 1) << signal;
+        EXPECT_LT (written.size(), numFiles) << signal;
+
+        for (const auto& result : written)
+        {
+            EXPECT_FALSE (result.getFileName().contains ("_temp")) << result.getFileName();
+            EXPECT_EQ (readAudio (result).getNumSamples(), numSamples) << result.getFileName();
+        }
     }
 }
 }
