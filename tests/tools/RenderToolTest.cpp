@@ -1,4 +1,6 @@
+#include "presets/FactoryPresets.h"
 #include "presets/PresetManager.h"
+#include "processor/MessageThreadHold.h"
 #include "processor/ParameterIDs.h"
 #include "render/AudioFileRenderer.h"
 #include "render/ParameterSettings.h"
@@ -8,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
 #include <sstream>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace Tarnwhelm
 {
@@ -70,6 +78,32 @@ protected:
             *sampleRate = reader->sampleRate;
 
         return audio;
+    }
+
+    /** Writes a short test signal below root, or a text file when the name starts with '!'. */
+    juce::File writeInput (const juce::File& root, const juce::String& name)
+    {
+        const auto target = root.getChildFile (name.trimCharactersAtStart ("!"));
+        EXPECT_TRUE (target.getParentDirectory().createDirectory().wasOk());
+
+        if (name.startsWith ("!"))
+            EXPECT_TRUE (target.replaceWithText ("not audio"));
+        else
+            writeSignal (target.getRelativePathFrom (folder), testSignal (2, 2000));
+
+        return target;
+    }
+
+    /** Every file below root by its relative path, sorted; "(kept)" marks files still saying "keep me". */
+    static juce::StringArray filesBelow (const juce::File& root)
+    {
+        juce::StringArray names;
+
+        for (const auto& found : root.findChildFiles (juce::File::findFiles, true))
+            names.add (found.getRelativePathFrom (root) + (found.loadFileAsString() == "keep me" ? " (kept)" : ""));
+
+        names.sort (false);
+        return names;
     }
 
     juce::File folder { juce::File::createTempFile ("render-test") };
@@ -329,6 +363,279 @@ TEST_F (RenderToolTest, ListsPresetsAndParameters)
     const auto listing = out.str();
     EXPECT_EQ (std::count (listing.begin(), listing.end(), '\n'), 34);
     EXPECT_NE (out.str().find ("crossover3      Crossover 3       1000 to 20000   default 5000    Hz"), std::string::npos) << out.str();
+}
+
+/** The built tool as a separate process, started as a user starts it (its main runs no message
+    loop); its standard output and error come through one pipe. */
+class ToolProcess
+{
+public:
+    explicit ToolProcess (const juce::StringArray& arguments)
+    {
+        int pipeEnds[2] {};
+        EXPECT_EQ (pipe (pipeEnds), 0);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
+
+        std::vector<std::string> words { TARNWHELM_RENDER_TOOL };
+
+        for (const auto& argument : arguments)
+            words.push_back (argument.toStdString());
+
+        std::vector<char*> argv;
+
+        for (auto& word : words)
+            argv.push_back (word.data());
+
+        argv.push_back (nullptr);
+        EXPECT_EQ (posix_spawn (&pid, TARNWHELM_RENDER_TOOL, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy (&actions);
+        close (pipeEnds[1]);
+        output = fdopen (pipeEnds[0], "r");
+    }
+
+    ~ToolProcess()  { fclose (output); }
+
+    /** The next line of output, empty at the end. */
+    std::string readLine()
+    {
+        char line[4096];
+        return fgets (line, sizeof (line), output) != nullptr ? line : "";
+    }
+
+    void sendSignal (int signal)  { kill (pid, signal); }
+
+    /** Reads the rest of the output into rest; the exit code, or 128 + the signal that ended it. */
+    int finish (std::string& rest)
+    {
+        for (auto line = readLine(); ! line.empty(); line = readLine())
+            rest += line;
+
+        int status = 0;
+        waitpid (pid, &status, 0);
+        return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    }
+
+private:
+    pid_t pid = 0;
+    FILE* output = nullptr;
+};
+
+struct BatchCase
+{
+    const char* name;
+    /** Written below the case's folder: short stereo audio, or text for a name starting with '!'. */
+    std::vector<juce::String> inputs;
+    /** Placed in the output folder beforehand, saying "keep me". */
+    std::vector<juce::String> existing;
+    /** IN and OUT at the start of an argument stand for the case's input and output folders. */
+    std::vector<juce::String> arguments;
+    int exitCode;
+    /** Every file in the folder after --out-dir afterwards. */
+    std::vector<juce::String> outputs;
+    const char* message;
+};
+
+TEST_F (RenderToolTest, BatchFormExpandsFilesAndFoldersAndReportsEachFile)
+{
+    std::vector<juce::String> allPresetOutputs;
+
+    for (const auto& preset : getFactoryPresets())
+        allPresetOutputs.push_back (preset.name + "/a.wav");
+
+    std::sort (allPresetOutputs.begin(), allPresetOutputs.end());
+
+    const std::vector<BatchCase> cases {
+        { "files and nested folders", { "in/a.wav", "in/lib/b.flac", "in/lib/deep/c.aiff", "!in/lib/notes.txt" }, {},
+          { "IN/a.wav", "IN/lib", "--out-dir", "OUT" }, 0, { "a.wav", "b.flac", "deep/c.aiff" }, "3 written, 0 skipped, 0 failed" },
+        { "one format", { "in/a.wav", "in/b.flac" }, {}, { "IN", "--out-dir", "OUT", "--format", "aiff" }, 0, { "a.aiff", "b.aiff" }, "2 written" },
+        { "output folder inside an input folder", { "in/x.wav", "in/out/old.wav" }, {}, { "IN", "--out-dir", "IN/out" }, 0,
+          { "old.wav", "x.wav" }, "1 written" },
+        { "names Windows refuses", { "in/con.wav", "in/what?.wav", "in/dot./a.wav" }, {}, { "IN", "--out-dir", "OUT" }, 0,
+          { "con_.wav", "dot_/a.wav", "what_.wav" }, "3 written" },
+        { "case-only clash", { "in/one/Kick.wav", "in/two/kick.wav" }, {}, { "IN/one", "IN/two", "--out-dir", "OUT" }, 2, {},
+          "kick.wav would both be written to" },
+        { "output onto an input", { "in/a.wav" }, {}, { "IN/a.wav", "--out-dir", "IN" }, 2, { "a.wav" }, "would overwrite the input" },
+        { "presets by name", { "in/a.wav" }, {}, { "IN", "--out-dir", "OUT", "--presets", "Warm Tape, Fold & Shape" }, 0,
+          { "Fold & Shape/a.wav", "Warm Tape/a.wav" }, "2 written" },
+        { "every preset", { "in/a.wav" }, {}, { "IN", "--out-dir", "OUT", "--all-presets" }, 0, allPresetOutputs, "58 written" },
+        { "a corrupt file among good ones", { "in/a.wav", "!in/b.wav", "in/c.wav" }, {}, { "IN", "--out-dir", "OUT" }, 1,
+          { "a.wav", "c.wav" }, "b.wav is not a readable audio file" },
+        { "existing outputs skipped", { "in/a.wav", "in/b.wav" }, { "a.wav" }, { "IN", "--out-dir", "OUT" }, 0,
+          { "a.wav (kept)", "b.wav" }, "1 written, 1 skipped, 0 failed" },
+        { "existing outputs replaced with --force", { "in/a.wav", "in/b.wav" }, { "a.wav" }, { "IN", "--out-dir", "OUT", "--force" }, 0,
+          { "a.wav", "b.wav" }, "2 written, 0 skipped" },
+        { "dry run", { "in/a.wav", "in/b.wav" }, { "a.wav" }, { "IN", "--out-dir", "OUT", "--dry-run" }, 0, { "a.wav (kept)" },
+          "1 to write, 1 to skip" },
+        { "plot refused", { "in/a.wav" }, {}, { "IN", "--out-dir", "OUT", "--plot", "OUT/p.png" }, 2, {}, "--plot draws the spectra of one file" },
+        { "unknown preset", { "in/a.wav" }, {}, { "IN", "--out-dir", "OUT", "--presets", "Warm Tap" }, 2, {}, "closest names: \"Warm Tape\"" },
+        { "missing input", { "in/a.wav" }, {}, { "IN/none.wav", "IN/a.wav", "--out-dir", "OUT" }, 2, {}, "none.wav does not exist" },
+        { "bad jobs", { "in/a.wav" }, {}, { "IN", "--out-dir", "OUT", "--jobs", "0" }, 2, {}, "jobs '0' is not a whole number from 1 to 256" },
+        { "bad format", { "in/a.wav" }, {}, { "IN", "--out-dir", "OUT", "--format", "mp3" }, 2, {}, "format 'mp3' is not one of wav, flac, aiff, ogg" },
+        { "output folder is a file", { "in/a.wav" }, {}, { "IN", "--out-dir", "IN/a.wav" }, 2, {}, "is a file; give a folder to --out-dir" },
+        { "no audio", { "!in/notes.txt" }, {}, { "IN", "--out-dir", "OUT" }, 2, {}, "found no WAV, AIFF, FLAC or Ogg Vorbis files" },
+        { "batch option without --out-dir", { "in/a.wav" }, {}, { "IN/a.wav", "OUT/a.wav", "--jobs", "2" }, 2, {},
+          "--jobs works only when rendering into a folder" },
+    };
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& batchCase = cases[i];
+        const auto caseFolder = "case" + juce::String (i);
+        const auto resolve = [&] (const juce::String& argument)
+        {
+            for (const auto* placeholder : { "IN", "OUT" })
+                if (argument.startsWith (placeholder))
+                    return file (caseFolder + "/" + juce::String (placeholder).toLowerCase() + argument.substring ((int) strlen (placeholder))).getFullPathName();
+
+            return argument;
+        };
+
+        for (const auto& input : batchCase.inputs)
+            writeInput (file (caseFolder), input);
+
+        for (const auto& existing : batchCase.existing)
+        {
+            const auto target = file (caseFolder + "/out/" + existing);
+            ASSERT_TRUE (target.create().wasOk() && target.replaceWithText ("keep me"));
+        }
+
+        juce::StringArray arguments;
+
+        for (const auto& argument : batchCase.arguments)
+            arguments.add (resolve (argument));
+
+        EXPECT_EQ (run (arguments), batchCase.exitCode) << batchCase.name << ": " << err.str();
+        EXPECT_NE ((out.str() + err.str()).find (batchCase.message), std::string::npos) << batchCase.name << ": " << out.str() << err.str();
+
+        const auto outputFolder = juce::File (arguments[arguments.indexOf ("--out-dir") + 1]);
+        const juce::StringArray expected (batchCase.outputs.data(), (int) batchCase.outputs.size());
+        EXPECT_EQ (filesBelow (outputFolder).joinIntoString (", "), expected.joinIntoString (", ")) << batchCase.name;
+    }
+}
+
+// On a terminal the bar ends at every file done before the summary replaces it; --quiet
+// leaves only the summary.
+TEST_F (RenderToolTest, BatchProgressShowsABarAndALinePerFileUnlessQuiet)
+{
+    for (const auto* name : { "in/a.wav", "in/b.wav", "in/c.wav" })
+        writeInput (folder, name);
+
+    for (const auto quiet : { false, true })
+    {
+        out.str ({});
+        err.str ({});
+        juce::StringArray arguments { file ("in").getFullPathName(), "--out-dir", file (quiet ? "quiet" : "loud").getFullPathName() };
+
+        if (quiet)
+            arguments.add ("--quiet");
+
+        ASSERT_EQ (RenderTool (out, err, true).run (arguments), 0) << err.str();
+        const auto lines = juce::StringArray::fromLines (out.str());
+        EXPECT_EQ (lines.size(), quiet ? 2 : 5) << out.str();
+        EXPECT_TRUE (lines[lines.size() - 2].startsWith ("3 written, 0 skipped, 0 failed; 0.1 s of audio in ")) << out.str();
+        const auto bar = err.str();
+        const auto lastBar = bar.find ("] 3/3 files, ");
+        EXPECT_EQ (lastBar != std::string::npos && bar.find (" elapsed, 0:00 left", lastBar) != std::string::npos, ! quiet) << bar;
+    }
+}
+
+// Each file gets a fresh processor set up as the one-file form sets it, with the preset in
+// the place --presets takes among the settings.
+TEST_F (RenderToolTest, BatchFilesMatchTheOneFileFormAtAnyJobCount)
+{
+    for (const auto* name : { "in/a.wav", "in/b.flac", "in/sub/c.wav" })
+        writeInput (folder, name);
+
+    const std::vector<std::pair<juce::StringArray, juce::StringArray>> orders {
+        { { "--set", "mix=0.5", "--presets", "Fuzz Machine" }, { "--set", "mix=0.5", "--preset", "Fuzz Machine" } },
+        { { "--presets", "Fuzz Machine", "--set", "mix=0.5" }, { "--preset", "Fuzz Machine", "--set", "mix=0.5" } },
+    };
+
+    for (size_t order = 0; order < orders.size(); ++order)
+    {
+        const auto single = file ("single" + juce::String (order));
+
+        for (const auto* name : { "a.wav", "b.flac", "sub/c.wav" })
+        {
+            ASSERT_TRUE (single.getChildFile (name).getParentDirectory().createDirectory().wasOk());
+            auto arguments = orders[order].second;
+            arguments.insert (0, file ("in").getChildFile (name).getFullPathName());
+            arguments.insert (1, single.getChildFile (name).getFullPathName());
+            arguments.addArray (juce::StringArray { "--oversampling", "2" });
+            ASSERT_EQ (run (arguments), 0) << err.str();
+        }
+
+        for (const auto* jobs : { "1", "3" })
+        {
+            const auto batch = file ("batch" + juce::String (order) + "-" + jobs);
+            auto arguments = orders[order].first;
+            arguments.insert (0, file ("in").getFullPathName());
+            arguments.addArray (juce::StringArray { "--out-dir", batch.getFullPathName(), "--oversampling", "2", "--jobs", jobs });
+            ASSERT_EQ (run (arguments), 0) << err.str();
+
+            for (const auto* name : { "a.wav", "b.flac", "sub/c.wav" })
+                EXPECT_TRUE (batch.getChildFile ("Fuzz Machine").getChildFile (name).hasIdenticalContentTo (single.getChildFile (name)))
+                    << name << " with " << jobs << " jobs, settings order " << order;
+        }
+    }
+
+    EXPECT_FALSE (file ("single0/a.wav").hasIdenticalContentTo (file ("single1/a.wav")));
+}
+
+// The tool's main thread creates and destroys every processor: a processor destroyed on a
+// worker would wait out MessageThreadHold's timeout, which the tool's main never answers.
+TEST_F (RenderToolTest, TheToolDestroysProcessorsWithoutWaitingForTheMessageThread)
+{
+    for (const auto* name : { "in/a.wav", "in/b.wav", "in/c.wav", "in/d.wav" })
+        writeInput (folder, name);
+
+    ToolProcess tool ({ file ("in").getFullPathName(), "--out-dir", file ("out").getFullPathName(), "--jobs", "2" });
+    std::string output;
+    ASSERT_EQ (tool.finish (output), 0) << output;
+    EXPECT_EQ (output.find (MessageThreadHold::timeoutMessage), std::string::npos) << output;
+    EXPECT_NE (output.find ("4 written, 0 skipped, 0 failed"), std::string::npos) << output;
+}
+
+TEST_F (RenderToolTest, InterruptedBatchLeavesOnlyWholeFiles)
+{
+    constexpr int numFiles = 8, numSamples = 88200;
+    ASSERT_TRUE (file ("in").createDirectory().wasOk());
+
+    for (int i = 0; i < numFiles; ++i)
+        writeSignal ("in/" + juce::String (i) + ".wav", testSignal (2, numSamples));
+
+    for (const auto signal : { SIGINT, SIGTERM })
+    {
+        const auto output = file ("out" + juce::String (signal));
+        ToolProcess tool ({ file ("in").getFullPathName(), "--out-dir", output.getFullPathName(), "--jobs", "2",
+                            "--preset", "Fuzz Machine", "--oversampling", "8" });
+        auto line = tool.readLine();
+
+        while (! line.empty() && line.rfind ("wrote ", 0) != 0)
+            line = tool.readLine();
+
+        ASSERT_FALSE (line.empty()) << "the tool ended before writing a file";
+        tool.sendSignal (signal);
+
+        std::string rest;
+        EXPECT_EQ (tool.finish (rest), 128 + signal) << rest;
+        EXPECT_NE (rest.find ("the files in progress were removed"), std::string::npos) << rest;
+
+        const auto written = output.findChildFiles (juce::File::findFiles, true);
+        EXPECT_GE (written.size(), 1) << signal;
+        EXPECT_LT (written.size(), numFiles) << signal;
+
+        for (const auto& result : written)
+        {
+            EXPECT_FALSE (result.getFileName().contains ("_temp")) << result.getFileName();
+            EXPECT_EQ (readAudio (result).getNumSamples(), numSamples) << result.getFileName();
+        }
+    }
 }
 }
 }

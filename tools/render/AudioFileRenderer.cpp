@@ -171,6 +171,9 @@ juce::Result AudioFileRenderer::render (const juce::File& output, int blockSize,
 
     for (juce::int64 position = 0; position < processedLength; position += blockSize)
     {
+        if (shouldStop && shouldStop())
+            return juce::Result::fail ("stopped before " + output.getFullPathName() + " was finished");
+
         const auto count = (int) juce::jmin ((juce::int64) blockSize, processedLength - position);
         input.setSize (numChannels, count, false, false, true);
         block.setSize (numChannels, count, false, false, true);

@@ -37,6 +37,8 @@ public:
 
     std::function<void (double progress)> onProgress;
     BlockObserver onBlock;
+    /** Asked before every block; true ends the render with a failure and removes the temporary file. */
+    std::function<bool()> shouldStop;
 
     /** A writer for the file's extension: 32-bit float WAV, 24-bit AIFF or FLAC, or Ogg Vorbis. */
     static std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::AudioFormatManager& formats, const juce::File& target,

@@ -149,6 +149,20 @@ juce::Result ParameterSettings::apply (const SettingSource& source)
     return juce::Result::fail ("unknown setting");
 }
 
+juce::Result ParameterSettings::prepareForRender (const std::vector<SettingSource>& sources, std::optional<int> oversampling)
+{
+    for (const auto& source : sources)
+        if (auto applied = apply (source); applied.failed())
+            return applied;
+
+    if (oversampling.has_value())
+        processor.setOversampling (*oversampling);
+
+    // Solo changes wait for the message loop in a host; settle them before audio starts.
+    processor.applyPendingSolo();
+    return juce::Result::ok();
+}
+
 juce::Result ParameterSettings::setParameter (const juce::String& assignment)
 {
     if (! assignment.containsChar ('='))

@@ -19,11 +19,22 @@ struct SettingSource
 /** What one call of tarnwhelm-render asks for. */
 struct RenderOptions
 {
-    enum class Mode { render, demo, listPresets, listParameters, help };
+    enum class Mode { render, batch, demo, listPresets, listParameters, help };
 
     Mode mode = Mode::render;
     juce::File input;
     juce::File output;
+    /** The batch form: files and folders rendered into outputFolder. */
+    juce::Array<juce::File> inputs;
+    juce::File outputFolder;
+    /** "wav", "flac", "aiff" or "ogg"; empty keeps each input's own format where it is written. */
+    juce::String format;
+    /** Factory presets each input goes through, each into its own folder; their place among
+        the settings is presetPosition. */
+    juce::StringArray presets;
+    std::optional<size_t> presetPosition;
+    int jobs = juce::SystemStats::getNumCpus();
+    bool dryRun = false;
     juce::File plot;
     int blockSize = 512;
     bool force = false;

@@ -1,6 +1,7 @@
 #include "render/RenderTool.h"
 
 #include "render/AudioFileRenderer.h"
+#include "render/BatchRender.h"
 #include "render/DemoSignal.h"
 #include "render/ParameterSettings.h"
 #include "render/SpectrumPlot.h"
@@ -50,6 +51,15 @@ int RenderTool::run (const juce::StringArray& arguments)
     RenderOptions options;
     auto result = parseRenderOptions (arguments, options);
 
+    if (result.wasOk() && options.mode == RenderOptions::Mode::batch)
+    {
+        BatchPlan plan;
+        result = plan.build (options);
+
+        if (result.wasOk())
+            return BatchRender (out, err, progressAllowed).run (options, plan);
+    }
+
     if (result.wasOk())
         result = execute (options);
 
@@ -86,6 +96,9 @@ juce::Result RenderTool::execute (const RenderOptions& options)
 
         case RenderOptions::Mode::render:
             return renderFile (options);
+
+        case RenderOptions::Mode::batch:
+            break; // run() hands the batch form to BatchRender, for its own exit codes
     }
 
     return juce::Result::fail ("unknown mode");
@@ -140,17 +153,8 @@ juce::Result RenderTool::renderFile (const RenderOptions& options)
     if (auto opened = renderer.open (options.input); opened.failed())
         return opened;
 
-    ParameterSettings settings (processor);
-
-    for (const auto& source : options.settings)
-        if (auto applied = settings.apply (source); applied.failed())
-            return applied;
-
-    if (options.oversampling.has_value())
-        processor.setOversampling (*options.oversampling);
-
-    // Solo changes wait for the message loop in a host; settle them before audio starts.
-    processor.applyPendingSolo();
+    if (auto prepared = ParameterSettings (processor).prepareForRender (options.settings, options.oversampling); prepared.failed())
+        return prepared;
 
     const auto showBar = progressAllowed && ! options.quiet && renderer.getLengthInSeconds() > progressBarMinimumSeconds;
 

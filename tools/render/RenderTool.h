@@ -7,7 +7,8 @@
 namespace Tarnwhelm
 {
 /** tarnwhelm-render as a callable: parses the arguments, does the work and returns the exit
-    code (0 done, 2 for any error, which is reported on one line and leaves nothing written). */
+    code (0 done, 2 for any error, which is reported on one line and leaves nothing written;
+    the batch form returns 1 when some of its files failed). */
 class RenderTool
 {
 public:
