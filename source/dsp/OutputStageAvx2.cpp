@@ -4,12 +4,12 @@
 namespace Tarnwhelm
 {
 // Everything here has internal linkage or works on eight lanes, so that no function built for
-// AVX2 can stand in for one the SSE2 path calls. Lanes 0 to 3 are the left channel, 4 to 7 the
-// right, and each lane does the arithmetic of the SSE2 path's lane.
+// AVX2 can stand in for one the four-lane path calls. Lanes 0 to 3 are the left channel, 4 to 7 the
+// right, and each lane does the arithmetic of the four-lane path's lane.
 namespace
 {
     using Int8 = int __attribute__ ((vector_size (32)));
-    using Double4 = double __attribute__ ((vector_size (32)));
+    using Double4 = OutputStage::Double4;
 
     /** Both channels' four tone filters, stepped as ToneSection::Cascade::stepInside steps each. */
     struct ToneLanes
@@ -84,8 +84,8 @@ namespace
             for (size_t k = 0; k < numBands; ++k)
             {
                 const auto samples = loadHalves (block.bands[k][0] + t, block.bands[k][1] + t);
-                const auto left = _mm256_cvtps_pd (_mm256_castps256_ps128 (samples));
-                const auto right = _mm256_cvtps_pd (_mm256_extractf128_ps (samples, 1));
+                const auto left = __builtin_convertvector (lowHalf (samples), Double4);
+                const auto right = __builtin_convertvector (highHalf (samples), Double4);
                 squares[k] += left * left;
                 squares[k] += right * right;
                 wet += (Float8) ((Int8) samples & sounding[k]);
