@@ -11,6 +11,10 @@ namespace
     using Int8 = int __attribute__ ((vector_size (32)));
     using Double4 = OutputStage::Double4;
 
+    /** Four lanes widened to doubles, lane by lane: GCC converts that in one instruction, where
+        it splits __builtin_convertvector's in halves. */
+    Double4 widen (Float4 v) noexcept  { return Double4 { v[0], v[1], v[2], v[3] }; }
+
     /** Both channels' four tone filters, stepped as ToneSection::Cascade::stepInside steps each. */
     struct ToneLanes
     {
@@ -84,8 +88,8 @@ namespace
             for (size_t k = 0; k < numBands; ++k)
             {
                 const auto samples = loadHalves (block.bands[k][0] + t, block.bands[k][1] + t);
-                const auto left = __builtin_convertvector (lowHalf (samples), Double4);
-                const auto right = __builtin_convertvector (highHalf (samples), Double4);
+                const auto left = widen (lowHalf (samples));
+                const auto right = widen (highHalf (samples));
                 squares[k] += left * left;
                 squares[k] += right * right;
                 wet += (Float8) ((Int8) samples & sounding[k]);
