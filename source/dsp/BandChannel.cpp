@@ -31,7 +31,7 @@ void BandChannel::prepare (double sampleRate, int newFeedbackDelay) noexcept
 
 void BandChannel::setInstructionSet (InstructionSet set) noexcept
 {
-    instructionSet = isSupported (set) ? set : InstructionSet::sse2;
+    instructionSet = isSupported (set) ? set : InstructionSet::fourLanes;
 }
 
 void BandChannel::reset() noexcept

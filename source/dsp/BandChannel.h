@@ -33,7 +33,7 @@ public:
     void reset() noexcept;
 
     /** The vector instructions the feedback loops (at the host rate, 4x and 8x) and the steady
-        bands' finish use; SSE2 where this machine lacks the set. Both give the same samples. */
+        bands' finish use; four lanes where this machine lacks the set. Both give the same samples. */
     void setInstructionSet (InstructionSet set) noexcept;
 
     /** Takes the block's values and processes the samples while any of them glides; returns how

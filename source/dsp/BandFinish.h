@@ -37,7 +37,7 @@ struct BandFinish
     /** Per channel: the DC blocker's last input and output, and the peak of the samples done. */
     std::array<Lanes, 2> x1 {}, y1 {}, peak {};
 
-    /** Runs samples start to numSamples in place, the SSE2 form. */
+    /** Runs samples start to numSamples in place, the four-lane form. */
     void run (int numChannels, int start, int numSamples) noexcept;
 
     /** The state in registers, and one sample of every lane: y = R y1 + (x - x1), then gain and

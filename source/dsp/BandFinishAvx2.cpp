@@ -6,7 +6,7 @@
 namespace Tarnwhelm
 {
 // Everything here has internal linkage, so that no function built for AVX2 can stand in for one
-// the SSE2 path calls.
+// the four-lane path calls.
 namespace
 {
     /** Lane 4c + b holds channel c of band b. */

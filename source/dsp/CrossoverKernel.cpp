@@ -3,13 +3,13 @@
 
 namespace Tarnwhelm::CrossoverKernel
 {
-void splitSse2 (CrossoverFilters& filters, const float* left, const float* right,
+void splitFourLanes (CrossoverFilters& filters, const float* left, const float* right,
                 float* const* bandLeft, float* const* bandRight, int numSamples) noexcept
 {
     splitBlock (filters, left, right, bandLeft, bandRight, numSamples);
 }
 
-void splitAlongsideSse2 (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft,
+void splitAlongsideFourLanes (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft,
                          float* const* bandRight, DryPath dry, int numSamples, const Alongside& alongside) noexcept
 {
     splitBlockAlongside (filters, left, right, bandLeft, bandRight, dry, numSamples, alongside);

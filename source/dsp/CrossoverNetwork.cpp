@@ -23,7 +23,7 @@ void CrossoverNetwork::reset() noexcept
 
 void CrossoverNetwork::setInstructionSet (InstructionSet set) noexcept
 {
-    instructionSet = isSupported (set) ? set : InstructionSet::sse2;
+    instructionSet = isSupported (set) ? set : InstructionSet::fourLanes;
 }
 
 double CrossoverNetwork::limitCutoff (float frequency) const noexcept
@@ -83,7 +83,7 @@ void CrossoverNetwork::split (const juce::AudioBuffer<float>& input, std::array<
         if (instructionSet == InstructionSet::avx2)
             CrossoverKernel::splitAvx2 (filters, left, right, bandLeft, bandRight, numSamples);
         else
-            CrossoverKernel::splitSse2 (filters, left, right, bandLeft, bandRight, numSamples);
+            CrossoverKernel::splitFourLanes (filters, left, right, bandLeft, bandRight, numSamples);
     });
 }
 
@@ -98,7 +98,7 @@ void CrossoverNetwork::splitAlongside (const juce::AudioBuffer<float>& input, st
         if (instructionSet == InstructionSet::avx2)
             CrossoverKernel::splitAlongsideAvx2 (filters, left, right, bandLeft, bandRight, dryPath, numSamples, alongside);
         else
-            CrossoverKernel::splitAlongsideSse2 (filters, left, right, bandLeft, bandRight, dryPath, numSamples, alongside);
+            CrossoverKernel::splitAlongsideFourLanes (filters, left, right, bandLeft, bandRight, dryPath, numSamples, alongside);
     });
 }
 

@@ -24,7 +24,7 @@ public:
     /** New cutoffs from the three crossover frequencies; the filters keep their state. */
     void setFrequencies (const std::array<float, BandLayout::numCrossovers>& frequencies) noexcept;
 
-    /** The kernel to run; a set this machine lacks gives SSE2. Both give identical bands. */
+    /** The kernel to run; a set this machine lacks gives four lanes. Both give identical bands. */
     void setInstructionSet (InstructionSet set) noexcept;
     InstructionSet getInstructionSet() const noexcept  { return instructionSet; }
 

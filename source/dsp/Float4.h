@@ -47,26 +47,14 @@ Lanes abs4 (Lanes v) noexcept
     return (Lanes) ((Mask) v & ~(Mask) broadcastTo<Lanes> (-0.0f));
 }
 
-/** a < b ? b : a, in one instruction: the processor's max returns its second operand when
-    either is not a number, as the comparison does. */
+/** a < b ? b : a: a is kept when either is not a number, and when the two are equal zeros. x86
+    compilers make this one max instruction, whose operands behave exactly so. */
 template <typename Lanes>
-Lanes max4 (Lanes a, Lanes b) noexcept
-{
-    if constexpr (sizeof (Lanes) == 32)
-        return __builtin_ia32_maxps256 (b, a);
-    else
-        return __builtin_ia32_maxps (b, a);
-}
+Lanes max4 (Lanes a, Lanes b) noexcept  { return a < b ? b : a; }
 
-/** b < a ? b : a, in one instruction. */
+/** b < a ? b : a, one min instruction on x86. */
 template <typename Lanes>
-Lanes min4 (Lanes a, Lanes b) noexcept
-{
-    if constexpr (sizeof (Lanes) == 32)
-        return __builtin_ia32_minps256 (b, a);
-    else
-        return __builtin_ia32_minps (b, a);
-}
+Lanes min4 (Lanes a, Lanes b) noexcept  { return b < a ? b : a; }
 
 /** Within ±limit; a value that is not a number stays as it is. The magnitude is limited and
     the sign put back: the same values as a minimum and a maximum in a row, each zero keeping

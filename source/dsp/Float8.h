@@ -2,11 +2,9 @@
 
 #include "dsp/Float4.h"
 
-#include <immintrin.h>
-
 namespace Tarnwhelm
 {
-/** Eight floats in one register: only the files built for AVX2 include this. Everything here
+/** Eight floats in one register: only the AVX2 kernel files include this. Everything here
     takes eight-lane values or has internal linkage, so no function in it can stand in for one
     built without AVX2. */
 using Float8 = float __attribute__ ((vector_size (32)));
@@ -23,12 +21,18 @@ static inline Float4 highHalf (Float8 v) noexcept  { return __builtin_shufflevec
 /** Four floats from each place, at any alignment, the first place's in the low half. */
 static inline Float8 loadHalves (const float* low, const float* high) noexcept
 {
-    return _mm256_loadu2_m128 (high, low);
+    Float4 first, second;
+    std::memcpy (&first, low, sizeof (Float4));
+    std::memcpy (&second, high, sizeof (Float4));
+    return joinHalves (first, second);
 }
 
+/** The halves are copied as bytes: a half taken by a shuffle would be stored through one more
+    instruction. */
 static inline void storeHalves (Float8 v, float* low, float* high) noexcept
 {
-    _mm256_storeu2_m128 (high, low, v);
+    std::memcpy (low, &v, sizeof (Float4));
+    std::memcpy (high, reinterpret_cast<const char*> (&v) + sizeof (Float4), sizeof (Float4));
 }
 
 /** A 4 × 4 transpose in each half: rows become columns within a half, using only the shuffles

@@ -7,11 +7,11 @@ namespace Tarnwhelm
 {
 namespace
 {
-    constexpr HalfBandKernels halfBandKernelsSse2 = HalfBandLoops<Float4>::kernels();
+    constexpr HalfBandKernels halfBandKernelsFourLanes = HalfBandLoops<Float4>::kernels();
 }
 
 const HalfBandKernels& HalfBandKernels::forInstructionSet (InstructionSet set) noexcept
 {
-    return set == InstructionSet::avx2 && isSupported (set) ? halfBandKernelsAvx2 : halfBandKernelsSse2;
+    return set == InstructionSet::avx2 && isSupported (set) ? halfBandKernelsAvx2 : halfBandKernelsFourLanes;
 }
 }

@@ -23,7 +23,7 @@ struct HalfBandKernels
     /** Splits 2 numOutput samples into the even- and odd-numbered ones. */
     void (*deinterleave) (const float* input, float* even, float* odd, int numOutput) noexcept;
 
-    /** The kernels for the set; SSE2 where this machine lacks the set. */
+    /** The kernels for the set; four lanes where this machine lacks the set. */
     static const HalfBandKernels& forInstructionSet (InstructionSet set) noexcept;
 };
 

@@ -1,25 +1,25 @@
 #include "dsp/InstructionSet.h"
 
+#if TARNWHELM_X86
+ #include "dsp/InstructionSetX86.h"
+#endif
+
 namespace Tarnwhelm
 {
-// The compiler's check asks the CPU and whether the system saves the wide registers. Its data is
-// filled in by a constructor that may not have run yet when another static object asks.
 bool isSupported (InstructionSet set) noexcept
 {
-    if (set == InstructionSet::sse2)
+    if (set == InstructionSet::fourLanes)
         return true;
 
-    static const bool avx2 = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") != 0;
-    }();
-
-    return avx2;
+#if TARNWHELM_X86
+    return x86RunsAvx2();
+#else
+    return false; // AVX2 is x86's alone
+#endif
 }
 
 InstructionSet widestSupportedInstructionSet() noexcept
 {
-    return isSupported (InstructionSet::avx2) ? InstructionSet::avx2 : InstructionSet::sse2;
+    return isSupported (InstructionSet::avx2) ? InstructionSet::avx2 : InstructionSet::fourLanes;
 }
 }

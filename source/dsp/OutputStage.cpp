@@ -1,14 +1,12 @@
 #include "dsp/OutputStage.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 
 namespace Tarnwhelm
 {
 void OutputStage::setInstructionSet (InstructionSet set) noexcept
 {
-    instructionSet = isSupported (set) ? set : InstructionSet::sse2;
+    instructionSet = isSupported (set) ? set : InstructionSet::fourLanes;
 }
 
 void OutputStage::start (const Block& newBlock, ToneSection& toneSection) noexcept
@@ -36,8 +34,9 @@ template <int numChannels>
         for (size_t k = 0; k < (size_t) numBands; ++k)
         {
             const auto samples = loadFloat4 (block.bands[k][c] + at, count);
-            const auto low = _mm_cvtps_pd (samples);
-            const auto high = _mm_cvtps_pd (_mm_movehl_ps (samples, samples));
+            const auto wide = __builtin_convertvector (samples, Double4);
+            const auto low = __builtin_shufflevector (wide, wide, 0, 1);
+            const auto high = __builtin_shufflevector (wide, wide, 2, 3);
             bandSquares[k].low += low * low;
             bandSquares[k].high += high * high;
             sum += (Float4) ((Int4) samples & soundingMasks[k]);

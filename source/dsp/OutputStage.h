@@ -31,7 +31,7 @@ public:
         int numChannels = 1, numSamples = 0;
     };
 
-    /** The vector instructions the stage runs on stereo blocks (SSE2 where this machine lacks
+    /** The vector instructions the stage runs on stereo blocks (four lanes where this machine lacks
         the set); both give the same samples and sums. */
     void setInstructionSet (InstructionSet set) noexcept;
 
@@ -47,6 +47,7 @@ public:
     std::array<double, numBands> finish() noexcept;
 
     using Double2 = double __attribute__ ((vector_size (16)));
+    using Double4 = double __attribute__ ((vector_size (32)));
 
     /** A band's squares so far, lanes 0 and 1 in low, 2 and 3 in high. */
     struct BandSquares

@@ -4,12 +4,16 @@
 namespace Tarnwhelm
 {
 // Everything here has internal linkage or works on eight lanes, so that no function built for
-// AVX2 can stand in for one the SSE2 path calls. Lanes 0 to 3 are the left channel, 4 to 7 the
-// right, and each lane does the arithmetic of the SSE2 path's lane.
+// AVX2 can stand in for one the four-lane path calls. Lanes 0 to 3 are the left channel, 4 to 7 the
+// right, and each lane does the arithmetic of the four-lane path's lane.
 namespace
 {
     using Int8 = int __attribute__ ((vector_size (32)));
-    using Double4 = double __attribute__ ((vector_size (32)));
+    using Double4 = OutputStage::Double4;
+
+    /** Four lanes widened to doubles, lane by lane: GCC converts that in one instruction, where
+        it splits __builtin_convertvector's in halves. */
+    Double4 widen (Float4 v) noexcept  { return Double4 { v[0], v[1], v[2], v[3] }; }
 
     /** Both channels' four tone filters, stepped as ToneSection::Cascade::stepInside steps each. */
     struct ToneLanes
@@ -84,8 +88,8 @@ namespace
             for (size_t k = 0; k < numBands; ++k)
             {
                 const auto samples = loadHalves (block.bands[k][0] + t, block.bands[k][1] + t);
-                const auto left = _mm256_cvtps_pd (_mm256_castps256_ps128 (samples));
-                const auto right = _mm256_cvtps_pd (_mm256_extractf128_ps (samples, 1));
+                const auto left = widen (lowHalf (samples));
+                const auto right = widen (highHalf (samples));
                 squares[k] += left * left;
                 squares[k] += right * right;
                 wet += (Float8) ((Int8) samples & sounding[k]);

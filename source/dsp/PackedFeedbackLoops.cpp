@@ -66,8 +66,8 @@ void PackedFeedbackLoops::addBand (const SteadyCurve& curve, float drive, float 
 
 namespace
 {
-    /** A register's four streams as rows of four samples, with SSE2. */
-    struct Sse2Rows
+    /** A register's four streams as rows of four samples, in four lanes. */
+    struct FourLaneRows
     {
         using Streams = std::array<float*, PackedFeedbackLoops::numLanes>;
 
@@ -91,6 +91,6 @@ namespace
 // and sample, which would spill the registers around it.
 [[gnu::flatten]] void runPackedFeedbackLoops (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
 {
-    runPackedFeedbackChunks<Float4, Sse2Rows> (loops, numChannels, limit, start, end);
+    runPackedFeedbackChunks<Float4, FourLaneRows> (loops, numChannels, limit, start, end);
 }
 }

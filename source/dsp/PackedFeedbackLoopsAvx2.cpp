@@ -7,7 +7,7 @@
 namespace Tarnwhelm
 {
 // Everything here has internal linkage or works on eight lanes, so that no function built for
-// AVX2 can stand in for one the SSE2 path calls.
+// AVX2 can stand in for one the four-lane path calls.
 namespace
 {
     /** Stream s in the low half of a row, stream s + 4 in the high half, four samples each. */

@@ -7,7 +7,7 @@
 namespace Tarnwhelm
 {
 // Everything here has internal linkage, so that no function built for AVX2 can stand in for one
-// the SSE2 path calls.
+// the four-lane path calls.
 namespace
 {
     /** Samples at..at + 3 of both channels, lane 2s + c for sample s of channel c. */

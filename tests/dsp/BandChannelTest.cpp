@@ -181,7 +181,7 @@ TEST_P (SteadyAndGlidingBlocks, MatchThePlainBandExactly)
 
 INSTANTIATE_TEST_SUITE_P (BandChannel, SteadyAndGlidingBlocks,
                           testing::Combine (testing::Values (1, 2, 3, 4, 8), testing::Range (0, SaturationCurveTable::size), testing::Values (1, 2),
-                                           testing::Values (InstructionSet::sse2, InstructionSet::avx2), testing::Values (1, 3, 4)));
+                                           testing::Values (InstructionSet::fourLanes, InstructionSet::avx2), testing::Values (1, 3, 4)));
 
 TEST (BandChannel, FullDriveFuzzWithMaximumOutputIsLimitedToFour)
 {
@@ -406,9 +406,9 @@ TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P (BandChannel, SteadyBandsTogether,
-                          testing::Combine (testing::ValuesIn (bandsTogether), testing::Values (InstructionSet::sse2, InstructionSet::avx2)),
+                          testing::Combine (testing::ValuesIn (bandsTogether), testing::Values (InstructionSet::fourLanes, InstructionSet::avx2)),
                           [] (const auto& info)
                           {
-                              return std::string (std::get<0> (info.param).name) + (std::get<1> (info.param) == InstructionSet::avx2 ? "Avx2" : "Sse2");
+                              return std::string (std::get<0> (info.param).name) + (std::get<1> (info.param) == InstructionSet::avx2 ? "Avx2" : "FourLanes");
                           });
 }

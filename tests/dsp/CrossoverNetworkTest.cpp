@@ -413,6 +413,6 @@ TEST_P (CrossoverInstructionSets, GiveThePlainSplitBitForBit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Crossover, CrossoverInstructionSets, testing::Values (InstructionSet::sse2, InstructionSet::avx2),
-                          [] (const auto& info) { return info.param == InstructionSet::avx2 ? "Avx2" : "Sse2"; });
+INSTANTIATE_TEST_SUITE_P (Crossover, CrossoverInstructionSets, testing::Values (InstructionSet::fourLanes, InstructionSet::avx2),
+                          [] (const auto& info) { return info.param == InstructionSet::avx2 ? "Avx2" : "FourLanes"; });
 }

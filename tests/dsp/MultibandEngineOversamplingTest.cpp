@@ -190,33 +190,43 @@ TEST (MultibandEngineOversampling, ResponseAtEveryMixMatchesOffFrom20HzTo18kHz)
 // line that is no harmonic, relative to the tone.
 TEST (MultibandEngineOversampling, AliasingStaysBelowEachCurvesGoal)
 {
-    // Tube and Digital have no goal: they are measured for the record.
-    struct Case { SaturationType curve; std::optional<double> goalAt4x; };
-    const Case cases[] { { SaturationType::tape, -85.0 }, { SaturationType::tube, {} },
-                         { SaturationType::overdrive, -65.0 }, { SaturationType::fuzz, -65.0 },
-                         { SaturationType::digital, {} }, { SaturationType::wavefolder, -48.0 } };
+    // Every curve of the table is measured; those without a goal here (Tube, Digital) only for the
+    // record.
+    const auto goalAt4x = [] (int curve) -> std::optional<double>
+    {
+        switch ((SaturationType) curve)
+        {
+            case SaturationType::tape:        return -85.0;
+            case SaturationType::overdrive:   return -65.0;
+            case SaturationType::fuzz:        return -65.0;
+            case SaturationType::wavefolder:  return -48.0;
+            default:                          return {};
+        }
+    };
     constexpr double sampleRate = 44100.0, tone = 3500.0;
     const auto input = sine (tone, sampleRate, 0.5f, 22050 + fftSize);
 
-    for (const auto& [curve, goal] : cases)
+    for (int curve = 0; curve < SaturationCurveTable::size; ++curve)
     {
+        const auto goal = goalAt4x (curve);
         std::array<double, factors.size()> alias {};
 
         for (size_t f = 0; f < factors.size(); ++f)
         {
             Engine engine (sampleRate, factors[f]);
-            engine.bands[2] = { 0.8f, (int) curve, 0.0f, 0.0f, false, false };
+            engine.bands[2] = { 0.8f, curve, 0.0f, 0.0f, false, false };
             alias[f] = strongestAlias (powerSpectrum (run (engine, input), 22050), tone, sampleRate);
         }
 
-        std::printf ("curve %d: Off %.1f, 2x %.1f, 4x %.1f, 8x %.1f dBc\n", (int) curve, alias[0], alias[1], alias[2], alias[3]);
+        const auto* name = SaturationCurveTable::names[(size_t) curve];
+        std::printf ("%s: Off %.1f, 2x %.1f, 4x %.1f, 8x %.1f dBc\n", name, alias[0], alias[1], alias[2], alias[3]);
 
         if (! goal.has_value())
             continue;
 
-        EXPECT_LE (alias[2], *goal) << "curve " << (int) curve << " at 4x";
-        EXPECT_LE (alias[3], std::max (*goal, alias[2] + 1.0)) << "curve " << (int) curve << " at 8x";
-        EXPECT_LT (alias[2], alias[0] - 20.0) << "curve " << (int) curve;
+        EXPECT_LE (alias[2], *goal) << name << " at 4x";
+        EXPECT_LE (alias[3], std::max (*goal, alias[2] + 1.0)) << name << " at 8x";
+        EXPECT_LT (alias[2], alias[0] - 20.0) << name;
     }
 }
 

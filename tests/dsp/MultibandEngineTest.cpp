@@ -222,7 +222,7 @@ namespace
 {
     struct ReferenceCase
     {
-        const char* name;
+        std::string name;
         std::function<void (std::array<BandParameters, 4>&)> setBands;
         std::array<float, 3> tone;
         float mix;
@@ -282,11 +282,29 @@ TEST_P (MatchesReference, WithinOneHundredThousandth)
     }
 }
 
+namespace
+{
+    // Every curve of the table, four bands at a time: EveryCurve takes curves 0 to 3, EveryCurveFrom4
+    // the next four (wrapping round to the first), and so on.
+    std::vector<ReferenceCase> everyCurve()
+    {
+        std::vector<ReferenceCase> cases;
+
+        for (int first = 0; first < SaturationCurveTable::size; first += 4)
+            cases.push_back ({ first == 0 ? "EveryCurve" : "EveryCurveFrom" + std::to_string (first), [first] (auto& b) {
+                for (int k = 0; k < 4; ++k)
+                    b[(size_t) k] = { 0.2f + 0.25f * (float) k, (first + k) % SaturationCurveTable::size, 2.0f - (float) k, 0.3f * (float) k, false, false };
+            }, { 0.4f, 0.7f, 0.2f }, 0.6f, true });
+
+        return cases;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (MultibandEngineEveryCurve, MatchesReference, testing::ValuesIn (everyCurve()),
+                          [] (const auto& info) { return info.param.name; });
+
 INSTANTIATE_TEST_SUITE_P (MultibandEngine, MatchesReference, testing::Values (
     ReferenceCase { "Defaults", [] (auto&) {}, { 0.0f, 0.5f, 0.5f }, 1.0f, false },
-    ReferenceCase { "EveryCurve", [] (auto& b) {
-        for (int k = 0; k < 4; ++k) b[(size_t) k] = { 0.2f + 0.25f * (float) k, k, 2.0f - (float) k, 0.3f * (float) k, false, false };
-    }, { 0.4f, 0.7f, 0.2f }, 0.6f, true },
     ReferenceCase { "DigitalWithFeedback", [] (auto& b) {
         for (auto& band : b) band = { 0.6f, (int) SaturationType::digital, 0.0f, 1.0f, false, false };
     }, { 0.0f, 0.5f, 0.5f }, 1.0f, true },
@@ -297,5 +315,5 @@ INSTANTIATE_TEST_SUITE_P (MultibandEngine, MatchesReference, testing::Values (
     ReferenceCase { "WavefolderTubeLowDrive", [] (auto& b) {
         for (int k = 0; k < 4; ++k) b[(size_t) k] = { 0.004f * (float) k, k % 2 == 0 ? 5 : 1, 1.0f, 0.8f, false, false };
     }, { -0.6f, 0.5f, 0.9f }, 0.3f, false }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& info) { return info.param.name; });
 }

@@ -120,7 +120,7 @@ namespace
     /** Every instruction set this machine runs. */
     std::vector<InstructionSet> instructionSets()
     {
-        std::vector<InstructionSet> sets { InstructionSet::sse2 };
+        std::vector<InstructionSet> sets { InstructionSet::fourLanes };
 
         if (isSupported (InstructionSet::avx2))
             sets.push_back (InstructionSet::avx2);
@@ -140,7 +140,7 @@ TEST_P (OutputStageCases, MatchesThePlainStagesOneAfterAnother)
 
     for (const auto set : instructionSets())
     {
-        SCOPED_TRACE (set == InstructionSet::avx2 ? "AVX2" : "SSE2");
+        SCOPED_TRACE (set == InstructionSet::avx2 ? "AVX2" : "four lanes");
         Stage stage (toneOn, set);
         std::array<Testing::ToneFilterChain, 2> chains { Testing::ToneFilterChain (sampleRate, 0.3f, 0.6f, 0.7f),
                                                          Testing::ToneFilterChain (sampleRate, 0.3f, 0.6f, 0.7f) };
@@ -194,7 +194,7 @@ TEST_P (OutputStageCases, MatchesThePlainStagesOneAfterAnother)
 }
 
 // Behind a loop that finishes the bands four samples at a time, the stage takes each group as it
-// comes, with the same samples and sums as in one pass with SSE2: samples not yet finished are
+// comes, with the same samples and sums as in one pass in four lanes: samples not yet finished are
 // not-a-number here, so reading one too early shows.
 TEST_P (OutputStageCases, TakesFinishedGroupsAsTheyComeWithTheSameResult)
 {
@@ -202,8 +202,8 @@ TEST_P (OutputStageCases, TakesFinishedGroupsAsTheyComeWithTheSameResult)
 
     for (const auto set : instructionSets())
     {
-        SCOPED_TRACE (set == InstructionSet::avx2 ? "AVX2" : "SSE2");
-        Stage plainStage (toneOn, InstructionSet::sse2), stage (toneOn, set);
+        SCOPED_TRACE (set == InstructionSet::avx2 ? "AVX2" : "four lanes");
+        Stage plainStage (toneOn, InstructionSet::fourLanes), stage (toneOn, set);
 
         for (int blockIndex = 0; blockIndex < (int) std::size (blockSizes); ++blockIndex)
         {

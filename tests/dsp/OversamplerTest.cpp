@@ -67,7 +67,7 @@ TEST (Oversampler, EveryInstructionSetGivesTheSameSamples)
 
         for (size_t set = 0; set < 2; ++set)
         {
-            oversamplers[set].setInstructionSet (set == 0 ? InstructionSet::sse2 : InstructionSet::avx2);
+            oversamplers[set].setInstructionSet (set == 0 ? InstructionSet::fourLanes : InstructionSet::avx2);
             oversamplers[set].prepare (maxBlock);
             oversamplers[set].setFactor (factor);
 

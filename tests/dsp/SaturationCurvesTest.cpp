@@ -6,7 +6,12 @@ namespace Tarnwhelm
 {
 namespace
 {
-    constexpr int tape = 0, tube = 1, overdrive = 2, fuzz = 3, digital = 4, wavefolder = 5;
+    constexpr int tape = (int) SaturationType::tape, tube = (int) SaturationType::tube,
+                  overdrive = (int) SaturationType::overdrive, fuzz = (int) SaturationType::fuzz,
+                  digital = (int) SaturationType::digital, wavefolder = (int) SaturationType::wavefolder;
+
+    // The first index past the table: no curve, so no shaping.
+    constexpr int noCurve = SaturationCurveTable::size;
 
     struct CurveCase
     {
@@ -42,12 +47,12 @@ INSTANTIATE_TEST_SUITE_P (Saturation, CurveValue, testing::Values (
     CurveCase { wavefolder, 0.25f, 0.5f, 1.0f },
     CurveCase { wavefolder, 0.25f, 1.0f, 0.0f },
     CurveCase { wavefolder, 0.25f, 1.5f, -1.0f },
-    CurveCase { 7, 1.0f, 0.8f, 0.8f },
+    CurveCase { noCurve, 1.0f, 0.8f, 0.8f },
     CurveCase { -1, 1.0f, -0.3f, -0.3f }));
 
 TEST (Saturation, DriveZeroIsTheIdentityAndZeroStaysZeroForEveryType)
 {
-    for (int type = 0; type <= 6; ++type)
+    for (int type = 0; type <= noCurve; ++type)
     {
         for (auto x : { -3.0f, -0.37f, 0.001f, 0.5f, 2.5f })
             EXPECT_EQ (saturate (type, x, 0.0f), x) << "type " << type;
@@ -59,7 +64,7 @@ TEST (Saturation, DriveZeroIsTheIdentityAndZeroStaysZeroForEveryType)
 
 TEST (Saturation, DriveBelowOnePercentFadesTheCurveIn)
 {
-    for (int type = 0; type <= 5; ++type)
+    for (int type = 0; type < SaturationCurveTable::size; ++type)
     {
         const auto x = 0.6f;
         const auto shaped = withCurve (type, 0.005f, [x] (const auto& curve) { return curve.shape (broadcast (x))[0]; });
@@ -77,10 +82,10 @@ TEST (Saturation, CurveGainIsTheFadedSlopeAtZero)
     for (auto drive : { 0.0f, 0.3f, 1.0f })
     {
         EXPECT_EQ (curveGain (digital, drive), 1.0f);
-        EXPECT_EQ (curveGain (7, drive), 1.0f);
+        EXPECT_EQ (curveGain (noCurve, drive), 1.0f);
     }
 
-    for (int type = 0; type <= 5; ++type)
+    for (int type = 0; type < SaturationCurveTable::size; ++type)
         EXPECT_EQ (curveGain (type, 0.0f), 1.0f);
 }
 }

@@ -71,7 +71,7 @@ int main (int argc, char** argv)
 
     if (! isSupported (InstructionSet::avx2))
     {
-        std::cout << "AVX2 is not available here: only the SSE2 kernels run" << std::endl;
+        std::cout << "AVX2 is not available here: only the four-lane kernels run" << std::endl;
         return requireAvx2 ? 1 : 0;
     }
 
@@ -79,8 +79,8 @@ int main (int argc, char** argv)
 
     for (auto oversampling : { 1, 2, 4, 8 })
     {
-        const auto same = identical (render (InstructionSet::sse2, oversampling), render (InstructionSet::avx2, oversampling));
-        std::cout << "oversampling " << oversampling << "x: the AVX2 and SSE2 kernels give "
+        const auto same = identical (render (InstructionSet::fourLanes, oversampling), render (InstructionSet::avx2, oversampling));
+        std::cout << "oversampling " << oversampling << "x: the AVX2 and four-lane kernels give "
                   << (same ? "identical output" : "DIFFERENT output") << std::endl;
         failures += same ? 0 : 1;
     }
