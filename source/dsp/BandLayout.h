@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace Tarnwhelm::BandLayout
 {
@@ -20,6 +21,17 @@ inline constexpr std::array<CrossoverRange, numCrossovers> crossoverRanges { {
     { 1000.0f, 20000.0f, 5000.0f },
 } };
 
-inline constexpr std::array<float, numCrossovers> defaultCrossovers { crossoverRanges[0].defaultHz, crossoverRanges[1].defaultHz,
-                                                                       crossoverRanges[2].defaultHz };
+// A table with fewer rows than crossovers would fill the rest with zeros without a word.
+static_assert (crossoverRanges.back().maximumHz > 0.0f,
+               "crossoverRanges needs a row for each of BandLayout::numCrossovers: the band count changed without it");
+
+inline constexpr std::array<float, numCrossovers> defaultCrossovers = []
+{
+    std::array<float, numCrossovers> defaults {};
+
+    for (std::size_t i = 0; i < defaults.size(); ++i)
+        defaults[i] = crossoverRanges[i].defaultHz;
+
+    return defaults;
+}();
 }
