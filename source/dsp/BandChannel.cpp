@@ -82,7 +82,7 @@ float BandChannel::processSample (int channel, float x, const Frame& frame, Shap
 {
     const auto w = x + frame.feedbackAmount * memory[channel];
     const auto y = shape (w);
-    memory[channel] = std::clamp (feedsBackInput ? w : y / frame.compensation, -limit, limit);
+    memory[channel] = nextFeedbackMemory (w, y, std::bool_constant<feedsBackInput> {}, frame.compensation, limit);
     const auto z = bandDcBlocker.process (channel, y);
     return std::clamp (z * frame.gain, -limit, limit);
 }
@@ -91,6 +91,7 @@ float BandChannel::processSample (int channel, float x, const Frame& frame, Shap
 void BandChannel::takeValues (const BandParameters& parameters) noexcept
 {
     const auto targetGain = decibelsToGain (parameters.outputDb);
+    type = parameters.type;
 
     if (! bandStarted)
         start (parameters, targetGain);
@@ -102,24 +103,15 @@ void BandChannel::takeValues (const BandParameters& parameters) noexcept
 
 static_assert (BandChannel::steadySamplesPerGroup == PackedFeedbackLoops::samplesPerGroup);
 
-bool BandChannel::holdsStill (const BandParameters& parameters) noexcept
+bool BandChannel::isQuiet() const noexcept
 {
-    takeValues (parameters);
-    return ! isRamping();
-}
-
-bool BandChannel::isQuiet (const BandParameters& parameters) noexcept
-{
-    takeValues (parameters);
     const auto line = loadFeedbackLine();
     const auto lineIsZero = std::all_of (line.begin(), line.end(), [] (Float4 v) { return v[0] == 0.0f && v[1] == 0.0f; });
     return ! isRamping() && lineIsZero && bandDcBlocker.hasZeroState();
 }
 
-int BandChannel::processRamp (const BandParameters& parameters, float* const* channels, int numChannels, int numSamples, float& peak) noexcept
+int BandChannel::processRamp (float* const* channels, int numChannels, int numSamples, float& peak) noexcept
 {
-    takeValues (parameters);
-    const auto type = parameters.type;
     const auto feedsBackInput = curveFeedsBackInput (type);
     auto line = loadFeedbackLine();
     int i = 0, position = 0;
@@ -128,7 +120,7 @@ int BandChannel::processRamp (const BandParameters& parameters, float* const* ch
     {
         const auto drive = driveSmoother.getNextValue();
         const Frame frame { 0.8f * feedbackSmoother.getNextValue(), bandGainSmoother.getNextValue(), curveGain (type, drive) };
-        const auto shape = [type, drive] (float w) { return saturate (type, w, drive); };
+        const auto shape = [curveType = type, drive] (float w) { return saturate (curveType, w, drive); };
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
@@ -159,7 +151,7 @@ struct BandChannel::SteadyLoop
 // Drive, feedback and gain hold still: the curves' constants are computed once for the block.
 // A band without feedback has no loop through its curve, so its samples are shaped one after
 // another; the loops of the others are interleaved.
-void BandChannel::processSteady (BandChannel* const* bandChannels, const int* types, float* const* const* channels, float* peaks,
+void BandChannel::processSteady (BandChannel* const* bandChannels, float* const* const* channels, float* peaks,
                                  int numBandChannels, int numChannels, int start, int numSamples, LoopNeighbours neighbours) noexcept
 {
     if (start >= numSamples)
@@ -177,7 +169,7 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, const int* ty
     for (int b = 0; b < numBandChannels; ++b)
     {
         auto& band = *bandChannels[b];
-        const SteadyCurve curve (types[b], band.driveSmoother.getTargetValue());
+        const SteadyCurve curve (band.type, band.driveSmoother.getTargetValue());
         const auto feedbackAmount = band.steadyFeedbackAmount();
 
         if (feedbackAmount != 0.0f)
@@ -438,10 +430,8 @@ void BandChannel::shapeWithoutFeedback (const SteadyCurve& curve, float* const* 
         }
 
         for (int i = firstKept; i < numSamples; ++i)
-        {
-            const auto fedBack = curve.feedsBackInput() ? keptInputs[(size_t) (i - firstKept)] : samples[i] / curve.compensation;
-            line[(size_t) ((i - start) % feedbackDelay)][channel] = std::clamp (fedBack, -limit, limit);
-        }
+            line[(size_t) ((i - start) % feedbackDelay)][channel]
+                = nextFeedbackMemory (keptInputs[(size_t) (i - firstKept)], samples[i], curve.feedsBackInput(), curve.compensation, limit);
     }
 
     storeFeedbackLine (line, (numSamples - start) % feedbackDelay);

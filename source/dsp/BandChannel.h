@@ -36,9 +36,14 @@ public:
         bands' finish use; four lanes where this machine lacks the set. Both give the same samples. */
     void setInstructionSet (InstructionSet set) noexcept;
 
-    /** Takes the block's values and processes the samples while any of them glides; returns how
-        many samples that was and raises peak to theirs. */
-    int processRamp (const BandParameters& parameters, float* const* channels, int numChannels, int numSamples, float& peak) noexcept;
+    /** Takes the block's values: the type, and the targets drive, feedback and gain glide to
+        (the first block after a reset starts at them). Once per block, before the queries and
+        the processing below. */
+    void takeValues (const BandParameters& parameters) noexcept;
+
+    /** Processes the samples while any value glides; returns how many samples that was and
+        raises peak to theirs. */
+    int processRamp (float* const* channels, int numChannels, int numSamples, float& peak) noexcept;
 
     /** The rest of a block, from sample start on, for up to maxBandChannels bands whose values hold still. Their
         feedback loops run interleaved sample by sample, so the loops' latencies overlap. Raises
@@ -50,20 +55,19 @@ public:
         after the loops: so the stage before the bands can run alongside, one group ahead. The step
         after runs once each group is finished and stored: when every band has a loop, the stage
         after the bands can take the group while the loops run on. */
-    static void processSteady (BandChannel* const* bandChannels, const int* types, float* const* const* channels, float* peaks,
+    static void processSteady (BandChannel* const* bandChannels, float* const* const* channels, float* peaks,
                                int numBandChannels, int numChannels, int start, int numSamples,
                                LoopNeighbours neighbours = {}) noexcept;
 
-    /** Takes the block's values like processRamp; true when none of them glides, so that
-        processRamp would process no sample. */
-    bool holdsStill (const BandParameters& parameters) noexcept;
+    /** True when no value glides, so that processRamp would process no sample. */
+    bool holdsStill() const noexcept  { return ! isRamping(); }
 
     /** What processSteady feeds back with, of the memory; zero means the band has no loop. */
     float steadyFeedbackAmount() const noexcept  { return 0.8f * feedbackSmoother.getTargetValue(); }
 
-    /** Takes the block's values like processRamp; true when nothing glides and every memory is
-        zero, so that a silent block leaves the band silent and unchanged. */
-    bool isQuiet (const BandParameters& parameters) noexcept;
+    /** True when nothing glides and every memory is zero, so that a silent block leaves the
+        band silent and unchanged. */
+    bool isQuiet() const noexcept;
 
     /** Clears the feedback memory and DC blocker if they hold a non-finite value. */
     void clearNonFiniteState() noexcept;
@@ -92,7 +96,6 @@ private:
     void storeFeedbackLine (const FeedbackLine& line, int next) noexcept;
     int nextInLine (int position) const noexcept  { return position + 1 == feedbackDelay ? 0 : position + 1; }
 
-    void takeValues (const BandParameters& parameters) noexcept;
     void start (const BandParameters& parameters, float targetGain) noexcept;
     bool isRamping() const noexcept;
 
@@ -119,6 +122,7 @@ private:
                               int numBandChannels, int start, int numSamples) noexcept;
 
     int feedbackDelay = 1;
+    int type = 0;
     InstructionSet instructionSet = widestSupportedInstructionSet();
 };
 }

@@ -1,23 +1,21 @@
 #pragma once
 
 #include "dsp/BandLayout.h"
+#include "dsp/DcBlocker.h"
 #include "dsp/Float4.h"
 
 #include <array>
 
 namespace Tarnwhelm
 {
-/** One sample of the bands' last stage in every lane: the DC blocker y = R y1 + (x - x1), then
-    the output gain, the ±limit clamp and the peak. Vector is Float4 or a wider vector; every
-    lane does what a plain float would. */
+/** One sample of the bands' last stage in every lane: the DC blocker, then the output gain, the
+    ±limit clamp and the peak. Vector is Float4 or a wider vector; every lane does what a plain
+    float would. */
 template <typename Vector>
 [[gnu::always_inline]] inline Vector finishBandSample (Vector x, Vector R, Vector gain, float limit,
                                                         Vector& x1, Vector& y1, Vector& peak) noexcept
 {
-    const auto y = R * y1 + (x - x1);
-    x1 = x;
-    y1 = y;
-    const auto out = clamp4 (y * gain, limit);
+    const auto out = clamp4 (blockDcStep (x, R, x1, y1) * gain, limit);
     peak = max4 (peak, abs4 (out));
     return out;
 }

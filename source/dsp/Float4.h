@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 
 namespace Tarnwhelm
@@ -66,6 +67,10 @@ Lanes clamp4 (Lanes v, float limit) noexcept
     const auto sign = (Mask) v & (Mask) broadcastTo<Lanes> (-0.0f);
     return (Lanes) ((Mask) min4 (abs4 (v), broadcastTo<Lanes> (limit)) | sign);
 }
+
+/** clamp4 for one float: std::clamp gives the same value in every case, the zeros' signs and
+    not-a-number included. */
+inline float clamp4 (float v, float limit) noexcept  { return std::clamp (v, -limit, limit); }
 
 /** Rows become columns: lane k of the result's row r is lane r of the argument's row k. */
 inline void transpose4 (Float4& a, Float4& b, Float4& c, Float4& d) noexcept

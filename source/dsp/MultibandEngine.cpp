@@ -232,6 +232,10 @@ void MultibandEngine::processUnbypassed (juce::AudioBuffer<float>& buffer, int n
         started = true;
     }
 
+    // The one place the bands read their values in a block; what follows only asks them.
+    for (size_t k = 0; k < bandChannels.size(); ++k)
+        bandChannels[k].takeValues (bands[k]);
+
     if (isSilentWithQuietState (buffer, numChannels, numSamples))
     {
         passSilence (buffer, numChannels, numSamples);
@@ -289,7 +293,7 @@ void MultibandEngine::applySwitchFade (juce::AudioBuffer<float>& buffer, int num
 
 // Every curve maps 0 to 0, so with all memories at zero and no value gliding, every stage of a
 // silent block computes zeros and leaves its memory as it was.
-bool MultibandEngine::isSilentWithQuietState (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+bool MultibandEngine::isSilentWithQuietState (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept
 {
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -300,7 +304,7 @@ bool MultibandEngine::isSilentWithQuietState (const juce::AudioBuffer<float>& bu
     bool bandsQuiet = true;
 
     for (size_t k = 0; k < bandChannels.size(); ++k)
-        bandsQuiet = bandChannels[k].isQuiet (bands[k]) && bandsQuiet;
+        bandsQuiet = bandChannels[k].isQuiet() && bandsQuiet;
 
     const auto oversamplingQuiet = oversampler.getFactor() == 1 || (oversampler.hasZeroState() && dryDelay.hasZeroState());
     return bandsQuiet && ! mixSmoother.isSmoothing() && tone.isQuiet() && crossover.hasZeroState() && dryDcBlocker.hasZeroState()
@@ -428,7 +432,7 @@ void MultibandEngine::processBands (int numChannels, int numSamples) noexcept
 // split runs inside the loops, a few samples ahead of them: the loops' long chains of dependent
 // steps leave the processor room for the split's, which would otherwise run on their own. The
 // same goes for the output stage behind them, whose chain is tone's.
-bool MultibandEngine::canRunBandsAlongsideSplit() noexcept
+bool MultibandEngine::canRunBandsAlongsideSplit() const noexcept
 {
     if (oversampler.getFactor() != 1)
         return false;
@@ -437,7 +441,7 @@ bool MultibandEngine::canRunBandsAlongsideSplit() noexcept
 
     for (size_t k = 0; k < bandChannels.size(); ++k)
     {
-        holdStill = bandChannels[k].holdsStill (bands[k]) && holdStill;
+        holdStill = bandChannels[k].holdsStill() && holdStill;
         anyLoop = anyLoop || bandChannels[k].steadyFeedbackAmount() != 0.0f;
     }
 
@@ -506,7 +510,7 @@ void MultibandEngine::runBandLoops (std::array<float* const*, numBands>& samples
     std::array<int, numBands> rampedSamples {};
 
     for (size_t k = 0; k < (size_t) numBands; ++k)
-        rampedSamples[k] = bandChannels[k].processRamp (bands[k], samples[k], numChannels, numSamples, bandPeak[k]);
+        rampedSamples[k] = bandChannels[k].processRamp (samples[k], numChannels, numSamples, bandPeak[k]);
 
     // Usually no band glides (or all start together) and the four run side by side.
     if (std::all_of (rampedSamples.begin(), rampedSamples.end(), [&] (int count) { return count == rampedSamples[0]; }))
@@ -518,7 +522,7 @@ void MultibandEngine::runBandLoops (std::array<float* const*, numBands>& samples
         for (size_t k = 0; k < (size_t) numBands; ++k)
         {
             auto* band = &bandChannels[k];
-            BandChannel::processSteady (&band, &bands[k].type, &samples[k], &bandPeak[k], 1, numChannels, rampedSamples[k], numSamples);
+            BandChannel::processSteady (&band, &samples[k], &bandPeak[k], 1, numChannels, rampedSamples[k], numSamples);
         }
     }
 }
@@ -527,15 +531,11 @@ void MultibandEngine::runSteadyBands (float* const* const* samples, int numChann
                                       LoopNeighbours neighbours) noexcept
 {
     std::array<BandChannel*, numBands> channelsOfBand {};
-    std::array<int, numBands> types {};
 
     for (size_t k = 0; k < (size_t) numBands; ++k)
-    {
         channelsOfBand[k] = &bandChannels[k];
-        types[k] = bands[k].type;
-    }
 
-    BandChannel::processSteady (channelsOfBand.data(), types.data(), samples, bandPeak.data(), numBands, numChannels, start, numSamples,
+    BandChannel::processSteady (channelsOfBand.data(), samples, bandPeak.data(), numBands, numChannels, start, numSamples,
                                 neighbours);
 }
 

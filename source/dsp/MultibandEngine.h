@@ -67,7 +67,7 @@ private:
     void keepInputHistory (const float* const* channels, int numChannels, int numSamples) noexcept;
     int lookBackLength() const noexcept  { return 2 * getLatencyInSamples(); }
     bool canSwitchAtOnce() const noexcept;
-    bool isSilentWithQuietState (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    bool isSilentWithQuietState (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     void passSilence (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void prepareBuffers (int numSamples);
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
@@ -75,7 +75,7 @@ private:
     OutputStage::Block outputBlock (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void buildDryPath (int numChannels, int numSamples) noexcept;
     void processBands (int numChannels, int numSamples) noexcept;
-    bool canRunBandsAlongsideSplit() noexcept;
+    bool canRunBandsAlongsideSplit() const noexcept;
     bool canRunOutputBehindBands() const noexcept;
     void splitAlongsideBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void processOversampledBands (int numChannels, int numSamples) noexcept;

@@ -19,9 +19,10 @@ namespace
     struct ToneLanes
     {
         explicit ToneLanes (const ToneSection::Cascade& cascade) noexcept
-            : b0 (joinHalves (cascade.c.b0, cascade.c.b0)), b1 (joinHalves (cascade.c.b1, cascade.c.b1)),
-              b2 (joinHalves (cascade.c.b2, cascade.c.b2)), a1 (joinHalves (cascade.c.a1, cascade.c.a1)),
-              a2 (joinHalves (cascade.c.a2, cascade.c.a2)), s1 (joinHalves (cascade.states[0].s1, cascade.states[1].s1)),
+            : filters { joinHalves (cascade.c.b0, cascade.c.b0), joinHalves (cascade.c.b1, cascade.c.b1),
+                        joinHalves (cascade.c.b2, cascade.c.b2), joinHalves (cascade.c.a1, cascade.c.a1),
+                        joinHalves (cascade.c.a2, cascade.c.a2) },
+              s1 (joinHalves (cascade.states[0].s1, cascade.states[1].s1)),
               s2 (joinHalves (cascade.states[0].s2, cascade.states[1].s2)),
               output (joinHalves (cascade.states[0].output, cascade.states[1].output))
         {
@@ -40,14 +41,12 @@ namespace
         [[gnu::always_inline]] Float8 step (Float8 input) noexcept
         {
             const auto x = __builtin_shufflevector (output, input, 8, 0, 1, 2, 12, 4, 5, 6);
-            const auto out = (b0 * x) + s1;
-            s1 = (b1 * x) - (a1 * out) + s2;
-            s2 = (b2 * x) - (a2 * out);
-            output = out;
-            return out;
+            output = filters.step (x, s1, s2);
+            return output;
         }
 
-        Float8 b0, b1, b2, a1, a2, s1, s2, output;
+        ToneSection::FilterLanes<Float8> filters;
+        Float8 s1, s2, output;
     };
 
     /** Tone over a group: sample k of each channel in, in turn; what comes out, the samples three

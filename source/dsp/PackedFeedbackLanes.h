@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BandFinish.h"
+#include "dsp/FeedbackFrames.h"
 #include "dsp/Float4.h"
 #include "dsp/PackedFeedbackLoops.h"
 
@@ -73,43 +74,49 @@ struct PackedFeedbackLanes
     template <bool atFullStrength, PackedFeedbackLoops::FedBackInput fedBack>
     [[gnu::always_inline]] Lanes step (Lanes x, Lanes& memory, float limit) const noexcept
     {
-        const auto w = x + feedbackAmount * memory;
-
-        // The curves' lanes do not overlap, so their values join by OR; the first curve, whose
-        // chain is the longest, joins last, in one choice of lanes after its result.
-        const auto shapeOf = [w] (const Curve& curve)
-        {
-            return curve.curve.visit ([w] (const auto& shaper) { return (Mask) shaper.shape (w); });
-        };
-
-        const auto first = numCurves > 0 ? shapeOf (curves[0]) : Mask {};
-        auto others = (Mask) w & passing;
-
-        for (int k = 1; k < numCurves; ++k)
-            others |= shapeOf (curves[(size_t) k]) & curves[(size_t) k].lanes;
-
-        const auto shaped = (Lanes) (numCurves > 0 ? (curves[0].lanes ? first : others) : others);
-
         // At full strength the factor is left out as the band's own loop does: exact for an
         // amount of one, and for a lane passing through too, where shaped - w is +0 or NaN.
-        const auto y = atFullStrength ? w + (shaped - w) : w + amount * (shaped - w);
-        memory = clamp4 (fedBackLanes<fedBack> (w, y), limit);
-        return y;
+        if constexpr (atFullStrength)
+            return stepFeedbackLoop (x, memory, feedbackAmount, shapeAll(), FullStrength {}, fedBackLanes<fedBack>(), compensation, limit);
+        else
+            return stepFeedbackLoop (x, memory, feedbackAmount, shapeAll(), amount, fedBackLanes<fedBack>(), compensation, limit);
+    }
+
+    /** Every lane through its band's curve; a lane of no curve (passing) keeps w. The curves'
+        lanes do not overlap, so their values join by OR; the first curve, whose chain is the
+        longest, joins last, in one choice of lanes after its result. */
+    [[gnu::always_inline]] auto shapeAll() const noexcept
+    {
+        return [this] (Lanes w) [[gnu::always_inline]]
+        {
+            const auto shapeOf = [w] (const Curve& curve)
+            {
+                return curve.curve.visit ([w] (const auto& shaper) { return (Mask) shaper.shape (w); });
+            };
+
+            const auto first = numCurves > 0 ? shapeOf (curves[0]) : Mask {};
+            auto others = (Mask) w & passing;
+
+            for (int k = 1; k < numCurves; ++k)
+                others |= shapeOf (curves[(size_t) k]) & curves[(size_t) k].lanes;
+
+            return (Lanes) (numCurves > 0 ? (curves[0].lanes ? first : others) : others);
+        };
     }
 
     // A choice between w and y would wait for both: when all lanes take the same one, the
     // memory of a loop that feeds back its input waits for w alone.
     template <PackedFeedbackLoops::FedBackInput fedBack>
-    [[gnu::always_inline]] Lanes fedBackLanes (Lanes w, Lanes y) const noexcept
+    [[gnu::always_inline]] auto fedBackLanes() const noexcept
     {
         using FedBackInput = PackedFeedbackLoops::FedBackInput;
 
         if constexpr (fedBack == FedBackInput::all)
-            return w;
+            return std::true_type {};
         else if constexpr (fedBack == FedBackInput::none)
-            return y / compensation;
+            return std::false_type {};
         else
-            return inputFedBack ? w : y / compensation;
+            return inputFedBack;
     }
 
     /** The DC blocker, gain, ±limit and peak of the bands after their loop. */

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace Tarnwhelm
 {
@@ -121,6 +122,22 @@ struct PassThroughCurve
     from "off" to the lowest drive is continuous. */
 inline float curveAmount (float drive) noexcept  { return std::min (100.0f * drive, 1.0f); }
 
+/** Stands for an amount of one, which is exact to leave out of the blend: it shortens a loop's
+    chain of dependent steps. */
+struct FullStrength
+{
+};
+
+/** The dry value w cross-faded towards its shaped value by amount, in every lane. */
+template <typename Lanes, typename Amount>
+[[gnu::always_inline]] inline Lanes blendCurve (Lanes w, Lanes shaped, Amount amount) noexcept
+{
+    if constexpr (std::is_same_v<Amount, FullStrength>)
+        return w + (shaped - w);
+    else
+        return w + amount * (shaped - w);
+}
+
 /** The curves in the order hosts and presets store them as the band type: append only. Any
     other index means no shaping. */
 using SaturationCurveTable = CurveTable<PassThroughCurve, TapeCurve, TubeCurve, OverdriveCurve, FuzzCurve, DigitalCurve, WavefolderCurve>;
@@ -166,7 +183,7 @@ struct SteadyCurve
     }
 
     template <typename Lanes>
-    Lanes blend (Lanes w, Lanes shaped) const noexcept  { return w + amount * (shaped - w); }
+    Lanes blend (Lanes w, Lanes shaped) const noexcept  { return blendCurve (w, shaped, amount); }
 
     bool feedsBackInput() const noexcept  { return inputFedBack; }
     bool isPassThrough() const noexcept;

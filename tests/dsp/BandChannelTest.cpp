@@ -31,17 +31,16 @@ namespace
     {
         std::vector<float> peaks (bands.size());
         std::vector<float* const*> channels;
-        std::vector<int> types;
         int rampedSamples = 0;
 
         for (size_t k = 0; k < bands.size(); ++k)
         {
             channels.push_back (buffers[k]->getArrayOfWritePointers());
-            types.push_back (parameters[k].type);
-            rampedSamples = bands[k]->processRamp (parameters[k], channels[k], numChannels, numSamples, peaks[k]);
+            bands[k]->takeValues (parameters[k]);
+            rampedSamples = bands[k]->processRamp (channels[k], numChannels, numSamples, peaks[k]);
         }
 
-        BandChannel::processSteady (bands.data(), types.data(), channels.data(), peaks.data(), (int) bands.size(), numChannels,
+        BandChannel::processSteady (bands.data(), channels.data(), peaks.data(), (int) bands.size(), numChannels,
                                     rampedSamples, numSamples);
         return peaks;
     }
@@ -353,7 +352,7 @@ TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
         std::vector<BandChannel*> bandPointers;
         std::vector<float* const*> channels;
         std::vector<float> peaks (numBands), expectedPeaks (numBands);
-        std::vector<int> types, rampedSamples;
+        std::vector<int> rampedSamples;
         blocks.reserve (numBands); // a buffer's channel pointers must not move
 
         for (size_t k = 0; k < numBands; ++k)
@@ -367,10 +366,10 @@ TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
 
             expected.push_back (blocks.back());
             expectedPeaks[k] = plainBands[k].process (parameters, expected.back(), together.numChannels);
-            rampedSamples.push_back (bands[k].processRamp (parameters, blocks.back().getArrayOfWritePointers(), together.numChannels, lengths[b], peaks[k]));
+            bands[k].takeValues (parameters);
+            rampedSamples.push_back (bands[k].processRamp (blocks.back().getArrayOfWritePointers(), together.numChannels, lengths[b], peaks[k]));
             bandPointers.push_back (&bands[k]);
             channels.push_back (blocks.back().getArrayOfWritePointers());
-            types.push_back (parameters.type);
         }
 
         if (std::all_of (rampedSamples.begin(), rampedSamples.end(), [&] (int count) { return count == rampedSamples[0]; }))
@@ -381,7 +380,7 @@ TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
                 check.withLoop.push_back (band->steadyFeedbackAmount() != 0.0f);
 
             const auto anyLoop = std::find (check.withLoop.begin(), check.withLoop.end(), true) != check.withLoop.end();
-            BandChannel::processSteady (bandPointers.data(), types.data(), channels.data(), peaks.data(), (int) numBands, together.numChannels,
+            BandChannel::processSteady (bandPointers.data(), channels.data(), peaks.data(), (int) numBands, together.numChannels,
                                         rampedSamples[0], lengths[b], { {}, { FinishedSamplesCheck::take, &check } });
             EXPECT_EQ (check.wrongSamples, 0) << "block " << b;
             EXPECT_EQ (check.finishedEnd, anyLoop ? lengths[b] : rampedSamples[0]) << "block " << b;
@@ -389,7 +388,7 @@ TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
         else
         {
             for (size_t k = 0; k < numBands; ++k)
-                BandChannel::processSteady (&bandPointers[k], &types[k], &channels[k], &peaks[k], 1, together.numChannels, rampedSamples[k], lengths[b]);
+                BandChannel::processSteady (&bandPointers[k], &channels[k], &peaks[k], 1, together.numChannels, rampedSamples[k], lengths[b]);
         }
         position += lengths[b];
 
