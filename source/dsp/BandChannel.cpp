@@ -1,6 +1,5 @@
 #include "dsp/BandChannel.h"
 
-#include "dsp/BandFinish.h"
 #include "dsp/FeedbackFrames.h"
 #include "dsp/Float4.h"
 #include "dsp/LevelMath.h"
@@ -195,13 +194,8 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, float* const*
         withoutFeedback[(size_t) j].band->shapeWithoutFeedback (withoutFeedback[(size_t) j].curve, withoutFeedback[(size_t) j].channels,
                                                                 numChannels, start, numSamples);
 
-    if (numToFinish == 0)
-        return;
-
-    if (numChannels >= 2)
-        finishSteady<2> (toFinish.data(), toFinishChannels.data(), toFinishPeaks.data(), numToFinish, start, numSamples);
-    else
-        finishSteady<1> (toFinish.data(), toFinishChannels.data(), toFinishPeaks.data(), numToFinish, start, numSamples);
+    if (numToFinish > 0)
+        finishSteady (toFinish.data(), toFinishChannels.data(), toFinishPeaks.data(), numToFinish, std::min (numChannels, 2), start, numSamples);
 }
 
 namespace
@@ -315,16 +309,7 @@ void BandChannel::runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops,
     {
         auto& band = *loops[j].band;
         band.feedbackMemory = PackedFeedbackLoops::ofBand (packed.memory, j);
-        const auto x1 = PackedFeedbackLoops::ofBand (packed.blockerX1, j);
-        const auto y1 = PackedFeedbackLoops::ofBand (packed.blockerY1, j);
-        const auto peak = PackedFeedbackLoops::ofBand (packed.peak, j);
-
-        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
-        {
-            band.bandDcBlocker.x1[channel] = x1[channel];
-            band.bandDcBlocker.y1[channel] = y1[channel];
-            *loops[j].peak = std::max (*loops[j].peak, peak[channel]);
-        }
+        band.takeFinishFrom (packed, j, numChannels, *loops[j].peak);
     }
 }
 
@@ -437,45 +422,35 @@ void BandChannel::shapeWithoutFeedback (const SteadyCurve& curve, float* const* 
     storeFeedbackLine (line, (numSamples - start) % feedbackDelay);
 }
 
-// DC blocking, gain, limits and peak of the bands side by side, one band per lane.
-template <int numChannels>
+// DC blocking, gain, limits and peak of the bands side by side, both channels of each.
 void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* const* channels, float* const* peaks,
-                                int numBandChannels, int start, int numSamples) noexcept
+                                int numBandChannels, int numChannels, int start, int numSamples) noexcept
 {
-    BandFinish finish;
-    finish.limit = limit;
+    PackedFeedbackLoops packed;
 
-    for (size_t b = 0; b < (size_t) BandFinish::numLanes; ++b)
-    {
-        const auto source = b < (size_t) numBandChannels ? b : 0;
-        const auto& band = *bandChannels[source];
-        finish.R[b] = band.bandDcBlocker.R;
-        finish.gain[b] = band.bandGainSmoother.getTargetValue();
+    for (int b = 0; b < numBandChannels; ++b)
+        packed.addBandToFinish (channels[b], bandChannels[b]->bandDcBlocker, bandChannels[b]->bandGainSmoother.getTargetValue());
 
-        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
-        {
-            finish.channels[b][channel] = channels[source][channel];
-            finish.x1[channel][b] = band.bandDcBlocker.x1[channel];
-            finish.y1[channel][b] = band.bandDcBlocker.y1[channel];
-        }
-    }
-
-    if (numChannels == 2 && bandChannels[0]->instructionSet == InstructionSet::avx2)
-        runStereoBandFinishAvx2 (finish, start, numSamples);
+    if (bandChannels[0]->instructionSet == InstructionSet::avx2)
+        runPackedBandFinishAvx2 (packed, numChannels, limit, start, numSamples);
     else
-        finish.run (numChannels, start, numSamples);
+        runPackedBandFinish (packed, numChannels, limit, start, numSamples);
 
-    for (size_t b = 0; b < (size_t) numBandChannels; ++b)
+    for (int b = 0; b < numBandChannels; ++b)
+        bandChannels[b]->takeFinishFrom (packed, b, numChannels, *peaks[b]);
+}
+
+void BandChannel::takeFinishFrom (const PackedFeedbackLoops& packed, int lanesOfBand, int numChannels, float& peak) noexcept
+{
+    const auto x1 = PackedFeedbackLoops::ofBand (packed.blockerX1, lanesOfBand);
+    const auto y1 = PackedFeedbackLoops::ofBand (packed.blockerY1, lanesOfBand);
+    const auto peaks = PackedFeedbackLoops::ofBand (packed.peak, lanesOfBand);
+
+    for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
     {
-        auto& blocker = bandChannels[b]->bandDcBlocker;
-
-        for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
-        {
-            blocker.x1[channel] = finish.x1[channel][b];
-            blocker.y1[channel] = finish.y1[channel][b];
-        }
-
-        *peaks[b] = std::max ({ *peaks[b], finish.peak[0][b], finish.peak[1][b] });
+        bandDcBlocker.x1[channel] = x1[channel];
+        bandDcBlocker.y1[channel] = y1[channel];
+        peak = std::max (peak, peaks[channel]);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "dsp/Float4.h"
 #include "dsp/InstructionSet.h"
 #include "dsp/InterleavedStep.h"
+#include "dsp/PackedFeedbackLoops.h"
 #include "dsp/SaturationCurves.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -117,9 +118,11 @@ private:
 
     void shapeWithoutFeedback (const SteadyCurve& curve, float* const* channels, int numChannels, int start, int numSamples) noexcept;
 
-    template <int numChannels>
     static void finishSteady (BandChannel* const* bandChannels, float* const* const* channels, float* const* peaks,
-                              int numBandChannels, int start, int numSamples) noexcept;
+                              int numBandChannels, int numChannels, int start, int numSamples) noexcept;
+
+    /** The DC blocker's state and the peak from lanes of the packed bands. */
+    void takeFinishFrom (const PackedFeedbackLoops& packed, int lanesOfBand, int numChannels, float& peak) noexcept;
 
     int feedbackDelay = 1;
     int type = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BandLayout.h"
 #include "dsp/HalfBandKernels.h"
 #include "dsp/InstructionSet.h"
 
@@ -17,7 +18,7 @@ class HalfBandStage
 {
 public:
     static constexpr int maxTapPairs = 40;
-    static constexpr int maxStreams = 8;
+    static constexpr int maxStreams = 2 * BandLayout::numBands;
     static constexpr int maxExtraDelay = 4;
 
     /** tapPairs sets the filter's length (4 tapPairs - 1 taps); maxBlock is the most samples

@@ -27,15 +27,15 @@ namespace
     }
 
     // Adds the sources sample by sample in their order, the first one to start.
-    template <int numSources>
-    void sumSources (float* destination, const std::array<const float*, 4>& sources, float start, int numSamples) noexcept
+    template <size_t numSources>
+    void sumSources (float* destination, const std::array<const float*, numSources>& sources, float start, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
         {
             auto sum = start + sources[0][i];
 
-            for (int k = 1; k < numSources; ++k)
-                sum += sources[(size_t) k][i];
+            for (size_t k = 1; k < numSources; ++k)
+                sum += sources[k][i];
 
             destination[i] = sum;
         }
@@ -402,7 +402,7 @@ void MultibandEngine::buildDryPath (int numChannels, int numSamples) noexcept
             sources[k] = bandBuffers[k].getReadPointer (channel);
 
         // Negative zero adds nothing, not even to a negative zero: the first band is as if copied.
-        sumSources<numBands> (dryBuffer.getWritePointer (channel), sources, -0.0f, numSamples);
+        sumSources (dryBuffer.getWritePointer (channel), sources, -0.0f, numSamples);
     }
 
     if (numChannels == 2)

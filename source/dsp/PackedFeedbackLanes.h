@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/BandFinish.h"
+#include "dsp/DcBlocker.h"
 #include "dsp/FeedbackFrames.h"
 #include "dsp/Float4.h"
 #include "dsp/PackedFeedbackLoops.h"
@@ -119,10 +119,12 @@ struct PackedFeedbackLanes
             return inputFedBack;
     }
 
-    /** The DC blocker, gain, ±limit and peak of the bands after their loop. */
+    /** The bands' last stage: the DC blocker, the output gain, the ±limit clamp and the peak. */
     [[gnu::always_inline]] Lanes finish (Lanes y, Lanes& x1, Lanes& y1, Lanes& peak, float limit) const noexcept
     {
-        return finishBandSample (y, blockerR, gain, limit, x1, y1, peak);
+        const auto out = clamp4 (blockDcStep (y, blockerR, x1, y1) * gain, limit);
+        peak = max4 (peak, abs4 (out));
+        return out;
     }
 
     Lanes feedbackAmount {}, amount {}, compensation {};
@@ -133,128 +135,178 @@ struct PackedFeedbackLanes
     int numCurves = 0;
 };
 
-/** Runs and finishes the packed loops from start to end in numRegisters registers, four
-    samples at a time. Register r holds streams 4 r onwards (stream 2b + c is channel c of
-    band b); a wider register holds four streams per half of four lanes. Rows gives, for the
-    caller's instruction set: load and store of one row (four samples of the streams a
-    register holds, fewer at the end, a missing stream loaded as zeros and never stored), and
-    transpose, which turns four rows into four samples within each half. */
+/** The packed bands in numRegisters registers of Lanes through a block, a group of up to four
+    samples at a time. Register r holds the streams from r times its lane count on (stream
+    2b + c is channel c of band b), four per half of four lanes. Rows gives, for the caller's
+    instruction set: load and store of one row (four samples of the streams a register holds,
+    fewer at the end, a missing stream loaded as zeros and never stored), and transpose, which
+    turns four rows into four samples within each half. Constants and state are local copies,
+    so that no store to a sample can alias them. */
 template <typename Lanes, typename Rows, int numRegisters>
-void runPackedFeedbackRegisters (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+class PackedBandRegisters
 {
+public:
     using Stepper = PackedFeedbackLanes<Lanes>;
-    std::array<float*, PackedFeedbackLoops::numLanes> streams {};
+    using FedBackInput = PackedFeedbackLoops::FedBackInput;
+    static_assert (Stepper::size <= PackedFeedbackLoops::maxLanesPerRegister);
 
-    for (int b = 0; b < loops.numBands; ++b)
-        for (int c = 0; c < numChannels; ++c)
-            streams[(size_t) (2 * b + c)] = loops.channels[(size_t) b][c];
+    PackedBandRegisters (const PackedFeedbackLoops& loops, int numChannels, float limitOfBands) noexcept : limit (limitOfBands)
+    {
+        for (int b = 0; b < loops.numBands; ++b)
+            for (int c = 0; c < numChannels; ++c)
+                streams[(size_t) (2 * b + c)] = loops.channels[(size_t) b][c];
 
-    // Local copies, so that no store to a sample can alias the constants or the state.
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            const auto first = r * Stepper::size;
+            steppers[(size_t) r] = Stepper (loops, first);
+            states[(size_t) r] = { Stepper::lanesOf (loops.memory, first), Stepper::lanesOf (loops.blockerX1, first),
+                                   Stepper::lanesOf (loops.blockerY1, first), Stepper::lanesOf (loops.peak, first) };
+        }
+    }
+
+    /** Reads count (up to four) samples of every stream from at. */
+    [[gnu::always_inline]] void load (int at, int count) noexcept
+    {
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            for (int k = 0; k < 4; ++k)
+                rows[(size_t) r][(size_t) k] = Rows::load (streams, r * Stepper::size + k, at, count);
+
+            Rows::transpose (rows[(size_t) r]);
+        }
+    }
+
+    /** Sample s of the group through the loops (when withLoops) and the finish, register after
+        register, so that their latencies overlap. */
+    template <bool withLoops, bool atFullStrength, FedBackInput fedBack>
+    [[gnu::always_inline]] void step (int s) noexcept
+    {
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            const auto& stepper = steppers[(size_t) r];
+            auto& state = states[(size_t) r];
+            auto& sample = rows[(size_t) r][(size_t) s];
+
+            if constexpr (withLoops)
+                sample = stepper.template step<atFullStrength, fedBack> (sample, state.memory, limit);
+
+            sample = stepper.finish (sample, state.blockerX1, state.blockerY1, state.peak, limit);
+        }
+    }
+
+    /** Writes the group back: count samples of every stream at at. */
+    [[gnu::always_inline]] void store (int at, int count) noexcept
+    {
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            Rows::transpose (rows[(size_t) r]);
+
+            for (int k = 0; k < 4; ++k)
+                Rows::store (rows[(size_t) r][(size_t) k], streams, r * Stepper::size + k, at, count);
+        }
+    }
+
+    /** Hands the memories, the blockers' state and the peaks back. */
+    void storeState (PackedFeedbackLoops& loops) const noexcept
+    {
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            const auto first = (size_t) (r * Stepper::size);
+            const auto& state = states[(size_t) r];
+            std::memcpy (loops.memory.data() + first, &state.memory, sizeof (Lanes));
+            std::memcpy (loops.blockerX1.data() + first, &state.blockerX1, sizeof (Lanes));
+            std::memcpy (loops.blockerY1.data() + first, &state.blockerY1, sizeof (Lanes));
+            std::memcpy (loops.peak.data() + first, &state.peak, sizeof (Lanes));
+        }
+    }
+
+private:
     struct State
     {
         Lanes memory, blockerX1, blockerY1, peak;
     };
 
+    PackedFeedbackLoops::Streams streams {};
     std::array<Stepper, (size_t) numRegisters> steppers;
     std::array<State, (size_t) numRegisters> states;
+    std::array<std::array<Lanes, 4>, (size_t) numRegisters> rows;
+    float limit;
+};
 
-    for (int r = 0; r < numRegisters; ++r)
+/** Calls function with the loops' variant as compile-time constants: whether every curve is at
+    full strength, and which lanes feed back their curve's input. */
+template <typename Function>
+[[gnu::always_inline]] inline void withLoopVariant (const PackedFeedbackLoops& loops, Function&& function)
+{
+    using FedBackInput = PackedFeedbackLoops::FedBackInput;
+
+    const auto withFedBackInput = [&loops, &function] (auto atFullStrength) [[gnu::always_inline]]
     {
-        const auto first = r * Stepper::size;
-        steppers[(size_t) r] = Stepper (loops, first);
-        states[(size_t) r] = { Stepper::lanesOf (loops.memory, first), Stepper::lanesOf (loops.blockerX1, first),
-                               Stepper::lanesOf (loops.blockerY1, first), Stepper::lanesOf (loops.peak, first) };
-    }
-
-    // The registers' steps alternate sample by sample, so that their latencies overlap.
-    const auto runChunk = [&] (auto atFullStrength, auto fedBack, int at, int count) [[gnu::always_inline]]
-    {
-        std::array<std::array<Lanes, 4>, (size_t) numRegisters> rows;
-
-        for (int r = 0; r < numRegisters; ++r)
-        {
-            for (int k = 0; k < 4; ++k)
-                rows[(size_t) r][(size_t) k] = Rows::load (streams, 4 * r + k, at, count);
-
-            Rows::transpose (rows[(size_t) r]);
-        }
-
-        for (int s = 0; s < count; ++s)
-        {
-            for (int r = 0; r < numRegisters; ++r)
-            {
-                const auto& stepper = steppers[(size_t) r];
-                auto& state = states[(size_t) r];
-                auto& sample = rows[(size_t) r][(size_t) s];
-                const auto y = stepper.template step<atFullStrength, fedBack> (sample, state.memory, limit);
-                sample = stepper.finish (y, state.blockerX1, state.blockerY1, state.peak, limit);
-            }
-
-            loops.neighbours.before();
-        }
-
-        for (int r = 0; r < numRegisters; ++r)
-        {
-            Rows::transpose (rows[(size_t) r]);
-
-            for (int k = 0; k < 4; ++k)
-                Rows::store (rows[(size_t) r][(size_t) k], streams, 4 * r + k, at, count);
-        }
-
-        loops.neighbours.after (at + count);
-    };
-
-    const auto runChunks = [&runChunk, start, end] (auto atFullStrength, auto fedBack)
-    {
-        auto i = start;
-
-        constexpr auto group = PackedFeedbackLoops::samplesPerGroup;
-
-        for (; i + group <= end; i += group)
-            runChunk (atFullStrength, fedBack, i, group);
-
-        if (i < end)
-            runChunk (atFullStrength, fedBack, i, end - i);
-    };
-
-    const auto runWithFedBackInput = [&runChunks, &loops] (auto atFullStrength)
-    {
-        using FedBackInput = PackedFeedbackLoops::FedBackInput;
-
         switch (loops.fedBackInput())
         {
-            case FedBackInput::all:  runChunks (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::all> {}); break;
-            case FedBackInput::none: runChunks (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::none> {}); break;
-            case FedBackInput::some: runChunks (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::some> {}); break;
+            case FedBackInput::all:  function (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::all> {}); break;
+            case FedBackInput::none: function (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::none> {}); break;
+            case FedBackInput::some: function (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::some> {}); break;
         }
     };
 
     if (loops.curvesAtFullStrength)
-        runWithFedBackInput (std::true_type {});
+        withFedBackInput (std::true_type {});
     else
-        runWithFedBackInput (std::false_type {});
-
-    for (int r = 0; r < numRegisters; ++r)
-    {
-        const auto first = (size_t) (r * Stepper::size);
-        const auto& state = states[(size_t) r];
-        std::memcpy (loops.memory.data() + first, &state.memory, sizeof (Lanes));
-        std::memcpy (loops.blockerX1.data() + first, &state.blockerX1, sizeof (Lanes));
-        std::memcpy (loops.blockerY1.data() + first, &state.blockerY1, sizeof (Lanes));
-        std::memcpy (loops.peak.data() + first, &state.peak, sizeof (Lanes));
-    }
+        withFedBackInput (std::false_type {});
 }
 
-/** The packed loops in as many registers as their bands take. */
-template <typename Lanes, typename Rows>
-void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+/** Runs the packed bands from start to end in numRegisters registers: their loops (withLoops)
+    and their finish. With loops, the step before runs once per sample and the step after once
+    per group, after its samples are stored. */
+template <typename Lanes, typename Rows, int numRegisters, bool withLoops>
+void runPackedRegisters (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+{
+    PackedBandRegisters<Lanes, Rows, numRegisters> registers (loops, numChannels, limit);
+
+    const auto runGroups = [&] (auto atFullStrength, auto fedBack) [[gnu::always_inline]]
+    {
+        constexpr auto group = PackedFeedbackLoops::samplesPerGroup;
+
+        for (auto at = start; at < end; at += group)
+        {
+            const auto count = std::min (group, end - at);
+            registers.load (at, count);
+
+            for (int s = 0; s < count; ++s)
+            {
+                registers.template step<withLoops, atFullStrength, fedBack> (s);
+
+                if constexpr (withLoops)
+                    loops.neighbours.before();
+            }
+
+            registers.store (at, count);
+
+            if constexpr (withLoops)
+                loops.neighbours.after (at + count);
+        }
+    };
+
+    if constexpr (withLoops)
+        withLoopVariant (loops, runGroups);
+    else
+        runGroups (std::true_type {}, std::integral_constant<PackedFeedbackLoops::FedBackInput, PackedFeedbackLoops::FedBackInput::none> {});
+
+    registers.storeState (loops);
+}
+
+/** The packed bands in as many registers as they take. */
+template <typename Lanes, typename Rows, bool withLoops>
+void runPackedBands (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
 {
     constexpr int lanesPerRegister = PackedFeedbackLanes<Lanes>::size;
-    constexpr int numRegisters = PackedFeedbackLoops::numLanes / lanesPerRegister;
+    constexpr int numRegisters = (PackedFeedbackLoops::numLanes + lanesPerRegister - 1) / lanesPerRegister;
 
     if (numRegisters > 1 && 2 * loops.numBands <= lanesPerRegister)
-        runPackedFeedbackRegisters<Lanes, Rows, 1> (loops, numChannels, limit, start, end);
+        runPackedRegisters<Lanes, Rows, 1, withLoops> (loops, numChannels, limit, start, end);
     else
-        runPackedFeedbackRegisters<Lanes, Rows, numRegisters> (loops, numChannels, limit, start, end);
+        runPackedRegisters<Lanes, Rows, numRegisters, withLoops> (loops, numChannels, limit, start, end);
 }
 }

@@ -23,8 +23,8 @@ namespace
 void PackedFeedbackLoops::addBand (const SteadyCurve& curve, float drive, float feedbackAmountOfBand, float* const* channelsOfBand,
                                    std::array<float, 2> memoryOfBand, const DcBlocker& blocker, float gainOfBand) noexcept
 {
-    const auto band = numBands++;
-    channels[(size_t) band] = channelsOfBand;
+    const auto band = numBands;
+    addBandToFinish (channelsOfBand, blocker, gainOfBand);
     auto* const sharedEnd = curves.begin() + numCurves;
     auto* shared = std::find_if (curves.begin(), sharedEnd, [&curve, drive] (const Curve& other)
     {
@@ -54,13 +54,23 @@ void PackedFeedbackLoops::addBand (const SteadyCurve& curve, float drive, float 
         compensation[lane] = curve.compensation;
         inputFedBack[lane] = curve.feedsBackInput();
         memory[lane] = memoryOfBand[channel];
+
+        if (! curve.isPassThrough())
+            shared->lanes[lane] = true;
+    }
+}
+
+void PackedFeedbackLoops::addBandToFinish (float* const* channelsOfBand, const DcBlocker& blocker, float gainOfBand) noexcept
+{
+    const auto band = numBands++;
+    channels[(size_t) band] = channelsOfBand;
+
+    for (size_t lane = 2 * (size_t) band, channel = 0; channel < 2; ++lane, ++channel)
+    {
         blockerR[lane] = blocker.R;
         blockerX1[lane] = blocker.x1[channel];
         blockerY1[lane] = blocker.y1[channel];
         gain[lane] = gainOfBand;
-
-        if (! curve.isPassThrough())
-            shared->lanes[lane] = true;
     }
 }
 
@@ -69,7 +79,7 @@ namespace
     /** A register's four streams as rows of four samples, in four lanes. */
     struct FourLaneRows
     {
-        using Streams = std::array<float*, PackedFeedbackLoops::numLanes>;
+        using Streams = PackedFeedbackLoops::Streams;
 
         static Float4 load (const Streams& streams, int stream, int at, int count) noexcept
         {
@@ -91,6 +101,11 @@ namespace
 // and sample, which would spill the registers around it.
 [[gnu::flatten]] void runPackedFeedbackLoops (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
 {
-    runPackedFeedbackChunks<Float4, FourLaneRows> (loops, numChannels, limit, start, end);
+    runPackedBands<Float4, FourLaneRows, true> (loops, numChannels, limit, start, end);
+}
+
+void runPackedBandFinish (PackedFeedbackLoops& bands, int numChannels, float limit, int start, int end) noexcept
+{
+    runPackedBands<Float4, FourLaneRows, false> (bands, numChannels, limit, start, end);
 }
 }

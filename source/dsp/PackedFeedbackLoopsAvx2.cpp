@@ -13,7 +13,7 @@ namespace
     /** Stream s in the low half of a row, stream s + 4 in the high half, four samples each. */
     struct Avx2Rows
     {
-        using Streams = std::array<float*, PackedFeedbackLoops::numLanes>;
+        using Streams = PackedFeedbackLoops::Streams;
 
         static Float4 loadHalf (const float* samples, int count) noexcept
         {
@@ -54,6 +54,11 @@ namespace
 // and sample, which would spill the registers around it.
 [[gnu::flatten]] void runPackedFeedbackLoopsAvx2 (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
 {
-    runPackedFeedbackChunks<Float8, Avx2Rows> (loops, numChannels, limit, start, end);
+    runPackedBands<Float8, Avx2Rows, true> (loops, numChannels, limit, start, end);
+}
+
+void runPackedBandFinishAvx2 (PackedFeedbackLoops& bands, int numChannels, float limit, int start, int end) noexcept
+{
+    runPackedBands<Float8, Avx2Rows, false> (bands, numChannels, limit, start, end);
 }
 }
