@@ -28,11 +28,6 @@ void BandChannel::prepare (double sampleRate, int newFeedbackDelay) noexcept
     bandDcBlocker.prepare (sampleRate);
 }
 
-void BandChannel::setInstructionSet (InstructionSet set) noexcept
-{
-    instructionSet = isSupported (set) ? set : InstructionSet::fourLanes;
-}
-
 void BandChannel::reset() noexcept
 {
     bandStarted = false;
@@ -143,8 +138,8 @@ struct BandChannel::SteadyLoop
     BandChannel* band = nullptr;
     float* peak = nullptr;
 
-    template <int numChannels, int samplesPerFrame, int numFrames>
-    void step (Float4* memory, int at) const noexcept;
+    template <int numChannels>
+    void step (Float4& memory, int at) const noexcept;
 };
 
 // Drive, feedback and gain hold still: the curves' constants are computed once for the block.
@@ -200,90 +195,46 @@ void BandChannel::processSteady (BandChannel* const* bandChannels, float* const*
 
 namespace
 {
-    /** Samples at..at + samplesPerFrame - 1 of both channels, lane 2s + c for sample s of channel c. */
-    template <int numChannels, int samplesPerFrame>
-    Float4 loadFrame (float* const* channels, int at) noexcept
+    /** Sample at of both channels, lane c for channel c. */
+    template <int numChannels>
+    Float4 loadSample (float* const* channels, int at) noexcept
     {
-        const auto samplesFrom = [] (const float* samples)
-        {
-            return samplesPerFrame == 1 ? Float4 { samples[0], 0.0f, 0.0f, 0.0f } : Float4 { samples[0], samples[1], 0.0f, 0.0f };
-        };
-
-        const auto left = samplesFrom (channels[0] + at);
-        const auto right = numChannels > 1 ? samplesFrom (channels[1] + at) : Float4 {};
-        return __builtin_shufflevector (left, right, 0, 4, 1, 5);
+        return Float4 { channels[0][at], numChannels > 1 ? channels[1][at] : 0.0f, 0.0f, 0.0f };
     }
 
-    /** The loop's memory in frames, from what is fed back next: frame f holds the memory of
-        samples f * samplesPerFrame onwards. */
-    template <int samplesPerFrame, int numFrames, typename Line>
-    std::array<Float4, (size_t) numFrames> toFrames (const Line& line) noexcept
-    {
-        std::array<Float4, (size_t) numFrames> frames {};
-
-        for (size_t f = 0; f < (size_t) numFrames; ++f)
-            for (size_t offset = 0; offset < (size_t) samplesPerFrame; ++offset)
-                for (size_t channel = 0; channel < 2; ++channel)
-                    frames[f][2 * offset + channel] = line[f * samplesPerFrame + offset][channel];
-
-        return frames;
-    }
-
-    template <int samplesPerFrame, int numFrames, typename Line>
-    Line fromFrames (const std::array<Float4, (size_t) numFrames>& frames) noexcept
-    {
-        Line line {};
-
-        for (size_t f = 0; f < (size_t) numFrames; ++f)
-            for (size_t offset = 0; offset < (size_t) samplesPerFrame; ++offset)
-                for (size_t channel = 0; channel < 2; ++channel)
-                    line[f * samplesPerFrame + offset][channel] = frames[f][2 * offset + channel];
-
-        return line;
-    }
-
-    template <int numChannels, int samplesPerFrame>
-    void storeFrame (Float4 frame, float* const* channels, int at) noexcept
+    template <int numChannels>
+    void storeSample (Float4 sample, float* const* channels, int at) noexcept
     {
         for (int channel = 0; channel < numChannels; ++channel)
-            for (int offset = 0; offset < samplesPerFrame; ++offset)
-                channels[channel][at + offset] = frame[2 * offset + channel];
+            channels[channel][at] = sample[channel];
     }
 }
 
-// Runs the loop over numFrames frames of samplesPerFrame samples from sample at: frame f holds
-// the samples that feed back from memory[f]. The curve is chosen once for them all.
-template <int numChannels, int samplesPerFrame, int numFrames>
-[[gnu::always_inline]] inline void BandChannel::SteadyLoop::step (Float4* memory, int at) const noexcept
+// One sample of the loop from sample at, fed back from memory, through the curve chosen for it.
+template <int numChannels>
+[[gnu::always_inline]] inline void BandChannel::SteadyLoop::step (Float4& memory, int at) const noexcept
 {
-    curve.visit ([this, memory, at] (const auto& shaper)
+    curve.visit ([this, &memory, at] (const auto& shaper)
     {
-        const auto frameStart = [at] (int f) { return at + f * samplesPerFrame; };
-        runFeedbackFrames<numFrames> (curve, shaper, feedbackAmount, limit, memory,
-                                      [&] (int f) { return loadFrame<numChannels, samplesPerFrame> (channels, frameStart (f)); },
-                                      [&] (int f, Float4 y) { storeFrame<numChannels, samplesPerFrame> (y, channels, frameStart (f)); });
+        runFeedbackFrames<1> (curve, shaper, feedbackAmount, limit, &memory,
+                              [&] (int) { return loadSample<numChannels> (channels, at); },
+                              [&] (int, Float4 y) { storeSample<numChannels> (y, channels, at); });
     });
 }
 
-// A loop of L samples (when oversampled) feeds sample i from sample i - L, so the L samples of
-// a step are independent: they take L / 2 registers of two samples × two channels (with AVX2,
-// L / 4 registers of four samples × two channels), and a step spans the whole memory. The loops of all bands are interleaved, so their latencies overlap;
-// the bands steady together share one rate, so their loops have the same length. Loops of one
-// sample share registers instead: one lane per band and channel.
+// The loops of all bands are interleaved, so their latencies overlap; the bands steady together
+// share one rate, so their loops have the same length. Loops of one sample share registers: one
+// lane per band and channel.
 template <int numChannels>
 void BandChannel::runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples, LoopNeighbours neighbours) noexcept
 {
     if (numLoops == 0)
         return;
 
-    switch (loops[0].band->feedbackDelay)
-    {
-        case 1:  runPackedFeedbackLoops (loops, numLoops, numChannels, start, numSamples, neighbours); break;
-        case 2:  runFeedbackLoopsInSteps<numChannels, 2> (loops, numLoops, start, numSamples); break;
-        case 4:  runFeedbackLoopsInSteps<numChannels, 4> (loops, numLoops, start, numSamples); break;
-        case 8:  runFeedbackLoopsInSteps<numChannels, 8> (loops, numLoops, start, numSamples); break;
-        default: runFeedbackLoopsInSteps<numChannels, 0> (loops, numLoops, start, numSamples); break;
-    }
+    if (loops[0].band->feedbackDelay == 1)
+        runPackedFeedbackLoops (loops, numLoops, numChannels, start, numSamples, neighbours);
+    else
+        runFeedbackLoopsInSteps<numChannels> (loops, numLoops, start, numSamples);
 }
 
 void BandChannel::runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops, int numChannels, int start, int numSamples,
@@ -300,10 +251,7 @@ void BandChannel::runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops,
                         band.bandDcBlocker, band.bandGainSmoother.getTargetValue());
     }
 
-    if (loops[0].band->instructionSet == InstructionSet::avx2)
-        runPackedFeedbackLoopsAvx2 (packed, numChannels, limit, start, numSamples);
-    else
-        Tarnwhelm::runPackedFeedbackLoops (packed, numChannels, limit, start, numSamples);
+    loops[0].band->kernels->packedFeedbackLoops (packed, numChannels, limit, start, numSamples);
 
     for (int j = 0; j < numLoops; ++j)
     {
@@ -313,73 +261,45 @@ void BandChannel::runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops,
     }
 }
 
-// The wide kernels take the memory as floats in the frames' order: sample s of channel c at 2s + c.
-template <size_t framesPerStep>
-int BandChannel::runWideSteps (const SteadyLoop* loops, int numLoops, std::array<Float4, framesPerStep>* frames,
-                               int numChannels, int loopLength, int start, int numSamples) noexcept
+// A loop of L samples (when oversampled) feeds sample i from sample i - L: the kernels step the
+// loops a whole L samples at a time, and what is left runs sample by sample, going round the
+// memory. The kernels take the memory as floats, sample s of channel c at 2s + c: local copies,
+// so that no store to a sample can alias them.
+template <int numChannels>
+void BandChannel::runFeedbackLoopsInSteps (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept
 {
-    std::array<std::array<float, 4 * framesPerStep>, maxBandChannels> memories;
+    const auto& first = *loops[0].band;
+    const auto loopLength = first.feedbackDelay;
+    std::array<std::array<float, 2 * maxFeedbackDelay>, maxBandChannels> memories;
     std::array<WideFeedbackLoop, maxBandChannels> wideLoops;
 
     for (size_t j = 0; j < (size_t) numLoops; ++j)
     {
-        std::memcpy (memories[j].data(), frames[j].data(), sizeof (memories[j]));
+        const auto line = loops[j].band->loadFeedbackLine();
+
+        for (size_t s = 0; s < (size_t) loopLength; ++s)
+            for (size_t channel = 0; channel < 2; ++channel)
+                memories[j][2 * s + channel] = line[s][channel];
+
         wideLoops[j] = { &loops[j].curve, loops[j].feedbackAmount, loops[j].channels, memories[j].data() };
     }
 
-    const auto end = runWideFeedbackLoopsAvx2 (wideLoops.data(), numLoops, numChannels, loopLength, limit, start, numSamples);
-
-    for (size_t j = 0; j < (size_t) numLoops; ++j)
-        std::memcpy (frames[j].data(), memories[j].data(), sizeof (memories[j]));
-
-    return end;
-}
-
-// loopLength 0 stands for any other length: then every sample takes a step of its own.
-template <int numChannels, int loopLength>
-void BandChannel::runFeedbackLoopsInSteps (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept
-{
-    constexpr int samplesPerFrame = std::clamp (loopLength, 1, 2);
-    constexpr int framesPerStep = std::max (loopLength / 2, 1);
-
-    // Local copies of the memories, so that no store to a sample can alias them.
+    auto i = first.kernels->wideFeedbackSteps (wideLoops.data(), numLoops, numChannels, loopLength, limit, start, numSamples);
     std::array<FeedbackLine, maxBandChannels> lines;
 
-    for (int j = 0; j < numLoops; ++j)
-        lines[(size_t) j] = loops[j].band->loadFeedbackLine();
+    for (size_t j = 0; j < (size_t) numLoops; ++j)
+        for (size_t s = 0; s < (size_t) loopLength; ++s)
+            lines[j][s] = Float4 { memories[j][2 * s], memories[j][2 * s + 1], 0.0f, 0.0f };
 
-    auto i = start;
-
-    if constexpr (loopLength > 0)
-    {
-        std::array<std::array<Float4, (size_t) framesPerStep>, maxBandChannels> frames;
-
-        for (int j = 0; j < numLoops; ++j)
-            frames[(size_t) j] = toFrames<samplesPerFrame, framesPerStep> (lines[(size_t) j]);
-
-        if constexpr (loopLength >= 4)
-            if (loops[0].band->instructionSet == InstructionSet::avx2)
-                i = runWideSteps (loops, numLoops, frames.data(), numChannels, loopLength, i, numSamples);
-
-        for (; i + loopLength <= numSamples; i += loopLength)
-            for (int j = 0; j < numLoops; ++j)
-                loops[j].step<numChannels, samplesPerFrame, framesPerStep> (frames[(size_t) j].data(), i);
-
-        for (int j = 0; j < numLoops; ++j)
-            lines[(size_t) j] = fromFrames<samplesPerFrame, framesPerStep, FeedbackLine> (frames[(size_t) j]);
-    }
-
-    // What is left, sample by sample, going round the memory.
     int position = 0;
 
-    for (; i < numSamples; ++i, position = loops[0].band->nextInLine (position))
+    for (; i < numSamples; ++i, position = first.nextInLine (position))
         for (int j = 0; j < numLoops; ++j)
-            loops[j].step<numChannels, 1, 1> (&lines[(size_t) j][(size_t) position], i);
+            loops[j].step<numChannels> (lines[(size_t) j][(size_t) position], i);
 
     for (int j = 0; j < numLoops; ++j)
         loops[j].band->storeFeedbackLine (lines[(size_t) j], position);
 }
-
 
 // Without feedback w is the band sample itself (the memory adds zero), and only the memory of
 // the loop's last samples is left standing. Four samples share a register.
@@ -431,10 +351,7 @@ void BandChannel::finishSteady (BandChannel* const* bandChannels, float* const* 
     for (int b = 0; b < numBandChannels; ++b)
         packed.addBandToFinish (channels[b], bandChannels[b]->bandDcBlocker, bandChannels[b]->bandGainSmoother.getTargetValue());
 
-    if (bandChannels[0]->instructionSet == InstructionSet::avx2)
-        runPackedBandFinishAvx2 (packed, numChannels, limit, start, numSamples);
-    else
-        runPackedBandFinish (packed, numChannels, limit, start, numSamples);
+    bandChannels[0]->kernels->packedBandFinish (packed, numChannels, limit, start, numSamples);
 
     for (int b = 0; b < numBandChannels; ++b)
         bandChannels[b]->takeFinishFrom (packed, b, numChannels, *peaks[b]);

@@ -7,6 +7,7 @@
 #include "dsp/InstructionSet.h"
 #include "dsp/InterleavedStep.h"
 #include "dsp/PackedFeedbackLoops.h"
+#include "dsp/SignalKernels.h"
 #include "dsp/SaturationCurves.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -35,7 +36,7 @@ public:
 
     /** The vector instructions the feedback loops (at the host rate, 4x and 8x) and the steady
         bands' finish use; four lanes where this machine lacks the set. Both give the same samples. */
-    void setInstructionSet (InstructionSet set) noexcept;
+    void setInstructionSet (InstructionSet set) noexcept  { kernels = &SignalKernels::forInstructionSet (set); }
 
     /** Takes the block's values: the type, and the targets drive, feedback and gain glide to
         (the first block after a reset starts at them). Once per block, before the queries and
@@ -109,12 +110,8 @@ private:
     static void runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops, int numChannels, int start, int numSamples,
                                         LoopNeighbours neighbours) noexcept;
 
-    template <int numChannels, int loopLength>
+    template <int numChannels>
     static void runFeedbackLoopsInSteps (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept;
-
-    template <size_t framesPerStep>
-    static int runWideSteps (const SteadyLoop* loops, int numLoops, std::array<Float4, framesPerStep>* frames,
-                             int numChannels, int loopLength, int start, int numSamples) noexcept;
 
     void shapeWithoutFeedback (const SteadyCurve& curve, float* const* channels, int numChannels, int start, int numSamples) noexcept;
 
@@ -126,6 +123,6 @@ private:
 
     int feedbackDelay = 1;
     int type = 0;
-    InstructionSet instructionSet = widestSupportedInstructionSet();
+    const SignalKernels* kernels = &SignalKernels::forInstructionSet (widestSupportedInstructionSet());
 };
 }

@@ -1,6 +1,5 @@
 #include "dsp/CrossoverNetwork.h"
 
-#include "dsp/CrossoverKernel.h"
 
 namespace Tarnwhelm
 {
@@ -19,11 +18,6 @@ void CrossoverNetwork::reset() noexcept
 {
     for (auto* filter : { &filters.middle, &filters.allpasses, &filters.outer })
         filter->reset();
-}
-
-void CrossoverNetwork::setInstructionSet (InstructionSet set) noexcept
-{
-    instructionSet = isSupported (set) ? set : InstructionSet::fourLanes;
 }
 
 double CrossoverNetwork::limitCutoff (float frequency) const noexcept
@@ -80,10 +74,7 @@ void CrossoverNetwork::split (const juce::AudioBuffer<float>& input, std::array<
     splitWith (input, bands, numChannels, [this, numSamples] (const float* left, const float* right, float* const* bandLeft,
                                                               float* const* bandRight)
     {
-        if (instructionSet == InstructionSet::avx2)
-            CrossoverKernel::splitAvx2 (filters, left, right, bandLeft, bandRight, numSamples);
-        else
-            CrossoverKernel::splitFourLanes (filters, left, right, bandLeft, bandRight, numSamples);
+        kernels->split (filters, left, right, bandLeft, bandRight, numSamples);
     });
 }
 
@@ -95,10 +86,7 @@ void CrossoverNetwork::splitAlongside (const juce::AudioBuffer<float>& input, st
     {
         const CrossoverKernel::DryPath dryPath { dry.getWritePointer (0), bandRight != nullptr ? dry.getWritePointer (1) : nullptr, dryBlocker };
 
-        if (instructionSet == InstructionSet::avx2)
-            CrossoverKernel::splitAlongsideAvx2 (filters, left, right, bandLeft, bandRight, dryPath, numSamples, alongside);
-        else
-            CrossoverKernel::splitAlongsideFourLanes (filters, left, right, bandLeft, bandRight, dryPath, numSamples, alongside);
+        kernels->splitAlongside (filters, left, right, bandLeft, bandRight, dryPath, numSamples, alongside);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "dsp/CrossoverFilters.h"
 #include "dsp/CrossoverKernel.h"
 #include "dsp/InstructionSet.h"
+#include "dsp/SignalKernels.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -25,8 +26,8 @@ public:
     void setFrequencies (const std::array<float, BandLayout::numCrossovers>& frequencies) noexcept;
 
     /** The kernel to run; a set this machine lacks gives four lanes. Both give identical bands. */
-    void setInstructionSet (InstructionSet set) noexcept;
-    InstructionSet getInstructionSet() const noexcept  { return instructionSet; }
+    void setInstructionSet (InstructionSet set) noexcept  { kernels = &SignalKernels::forInstructionSet (set); }
+    const SignalKernels& getKernels() const noexcept       { return *kernels; }
 
     /** Splits the first numChannels (1 or 2) channels of input into the band buffers. */
     void split (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
@@ -56,7 +57,7 @@ private:
     void restoreRightLanes (const CrossoverFilters& saved) noexcept;
 
     CrossoverFilters filters;
-    InstructionSet instructionSet = widestSupportedInstructionSet();
+    const SignalKernels* kernels = &SignalKernels::forInstructionSet (widestSupportedInstructionSet());
     double sampleRate = 44100.0;
 };
 }

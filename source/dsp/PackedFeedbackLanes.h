@@ -137,21 +137,22 @@ struct PackedFeedbackLanes
 
 /** The packed bands in numRegisters registers of Lanes through a block, a group of up to four
     samples at a time. Register r holds the streams from r times its lane count on (stream
-    2b + c is channel c of band b), four per half of four lanes. Rows gives, for the caller's
-    instruction set: load and store of one row (four samples of the streams a register holds,
-    fewer at the end, a missing stream loaded as zeros and never stored), and transpose, which
-    turns four rows into four samples within each half. Constants and state are local copies,
-    so that no store to a sample can alias them. */
-template <typename Lanes, typename Rows, int numRegisters>
+    2b + c is channel c of band b), four per half of four lanes: row k of a register is sample
+    k of its streams, a stream without a band reads zeros and is never written. Constants and
+    state are local copies, so that no store to a sample can alias them. */
+template <typename Lanes, int numRegisters>
 class PackedBandRegisters
 {
 public:
     using Stepper = PackedFeedbackLanes<Lanes>;
+    using Layout = LaneLayout<Lanes>;
     using FedBackInput = PackedFeedbackLoops::FedBackInput;
     static_assert (Stepper::size <= PackedFeedbackLoops::maxLanesPerRegister);
 
     PackedBandRegisters (const PackedFeedbackLoops& loops, int numChannels, float limitOfBands) noexcept : limit (limitOfBands)
     {
+        PackedFeedbackLoops::Streams streams {};
+
         for (int b = 0; b < loops.numBands; ++b)
             for (int c = 0; c < numChannels; ++c)
                 streams[(size_t) (2 * b + c)] = loops.channels[(size_t) b][c];
@@ -159,6 +160,11 @@ public:
         for (int r = 0; r < numRegisters; ++r)
         {
             const auto first = r * Stepper::size;
+
+            for (int k = 0; k < 4; ++k)
+                for (int h = 0; h < Layout::halves; ++h)
+                    rowStreams[(size_t) r][(size_t) k][(size_t) h] = streams[(size_t) (first + 4 * h + k)];
+
             steppers[(size_t) r] = Stepper (loops, first);
             states[(size_t) r] = { Stepper::lanesOf (loops.memory, first), Stepper::lanesOf (loops.blockerX1, first),
                                    Stepper::lanesOf (loops.blockerY1, first), Stepper::lanesOf (loops.peak, first) };
@@ -170,10 +176,12 @@ public:
     {
         for (int r = 0; r < numRegisters; ++r)
         {
-            for (int k = 0; k < 4; ++k)
-                rows[(size_t) r][(size_t) k] = Rows::load (streams, r * Stepper::size + k, at, count);
+            auto& row = rows[(size_t) r];
 
-            Rows::transpose (rows[(size_t) r]);
+            for (size_t k = 0; k < 4; ++k)
+                row[k] = Layout::loadOrZero (rowStreams[(size_t) r][k].data(), at, count);
+
+            Layout::transpose (row[0], row[1], row[2], row[3]);
         }
     }
 
@@ -200,10 +208,11 @@ public:
     {
         for (int r = 0; r < numRegisters; ++r)
         {
-            Rows::transpose (rows[(size_t) r]);
+            auto& row = rows[(size_t) r];
+            Layout::transpose (row[0], row[1], row[2], row[3]);
 
-            for (int k = 0; k < 4; ++k)
-                Rows::store (rows[(size_t) r][(size_t) k], streams, r * Stepper::size + k, at, count);
+            for (size_t k = 0; k < 4; ++k)
+                Layout::storeIfAny (row[k], rowStreams[(size_t) r][k].data(), at, count);
         }
     }
 
@@ -227,7 +236,7 @@ private:
         Lanes memory, blockerX1, blockerY1, peak;
     };
 
-    PackedFeedbackLoops::Streams streams {};
+    std::array<std::array<std::array<float*, (size_t) Layout::halves>, 4>, (size_t) numRegisters> rowStreams {};
     std::array<Stepper, (size_t) numRegisters> steppers;
     std::array<State, (size_t) numRegisters> states;
     std::array<std::array<Lanes, 4>, (size_t) numRegisters> rows;
@@ -260,33 +269,41 @@ template <typename Function>
 /** Runs the packed bands from start to end in numRegisters registers: their loops (withLoops)
     and their finish. With loops, the step before runs once per sample and the step after once
     per group, after its samples are stored. */
-template <typename Lanes, typename Rows, int numRegisters, bool withLoops>
+template <typename Lanes, int numRegisters, bool withLoops>
 void runPackedRegisters (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
 {
-    PackedBandRegisters<Lanes, Rows, numRegisters> registers (loops, numChannels, limit);
+    PackedBandRegisters<Lanes, numRegisters> registers (loops, numChannels, limit);
 
-    const auto runGroups = [&] (auto atFullStrength, auto fedBack) [[gnu::always_inline]]
+    const auto runGroup = [&] (auto atFullStrength, auto fedBack, int at, int count) [[gnu::always_inline]]
     {
-        constexpr auto group = PackedFeedbackLoops::samplesPerGroup;
+        registers.load (at, count);
 
-        for (auto at = start; at < end; at += group)
+        for (int s = 0; s < count; ++s)
         {
-            const auto count = std::min (group, end - at);
-            registers.load (at, count);
-
-            for (int s = 0; s < count; ++s)
-            {
-                registers.template step<withLoops, atFullStrength, fedBack> (s);
-
-                if constexpr (withLoops)
-                    loops.neighbours.before();
-            }
-
-            registers.store (at, count);
+            registers.template step<withLoops, atFullStrength, fedBack> (s);
 
             if constexpr (withLoops)
-                loops.neighbours.after (at + count);
+                loops.neighbours.before();
         }
+
+        registers.store (at, count);
+
+        if constexpr (withLoops)
+            loops.neighbours.after (at + count);
+    };
+
+    // Whole groups with their length known when compiling, so that their loads and stores are
+    // single moves; then what is left.
+    const auto runGroups = [&runGroup, start, end] (auto atFullStrength, auto fedBack) [[gnu::always_inline]]
+    {
+        constexpr auto group = PackedFeedbackLoops::samplesPerGroup;
+        auto at = start;
+
+        for (; at + group <= end; at += group)
+            runGroup (atFullStrength, fedBack, at, group);
+
+        if (at < end)
+            runGroup (atFullStrength, fedBack, at, end - at);
     };
 
     if constexpr (withLoops)
@@ -298,15 +315,15 @@ void runPackedRegisters (PackedFeedbackLoops& loops, int numChannels, float limi
 }
 
 /** The packed bands in as many registers as they take. */
-template <typename Lanes, typename Rows, bool withLoops>
+template <typename Lanes, bool withLoops>
 void runPackedBands (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
 {
     constexpr int lanesPerRegister = PackedFeedbackLanes<Lanes>::size;
     constexpr int numRegisters = (PackedFeedbackLoops::numLanes + lanesPerRegister - 1) / lanesPerRegister;
 
     if (numRegisters > 1 && 2 * loops.numBands <= lanesPerRegister)
-        runPackedRegisters<Lanes, Rows, 1, withLoops> (loops, numChannels, limit, start, end);
+        runPackedRegisters<Lanes, 1, withLoops> (loops, numChannels, limit, start, end);
     else
-        runPackedRegisters<Lanes, Rows, numRegisters, withLoops> (loops, numChannels, limit, start, end);
+        runPackedRegisters<Lanes, numRegisters, withLoops> (loops, numChannels, limit, start, end);
 }
 }

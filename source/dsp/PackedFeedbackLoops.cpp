@@ -1,6 +1,6 @@
 #include "dsp/PackedFeedbackLoops.h"
 
-#include "dsp/PackedFeedbackLanes.h"
+#include "dsp/SaturationCurves.h"
 
 #include <algorithm>
 
@@ -72,40 +72,5 @@ void PackedFeedbackLoops::addBandToFinish (float* const* channelsOfBand, const D
         blockerY1[lane] = blocker.y1[channel];
         gain[lane] = gainOfBand;
     }
-}
-
-namespace
-{
-    /** A register's four streams as rows of four samples, in four lanes. */
-    struct FourLaneRows
-    {
-        using Streams = PackedFeedbackLoops::Streams;
-
-        static Float4 load (const Streams& streams, int stream, int at, int count) noexcept
-        {
-            const auto* samples = streams[(size_t) stream];
-            return samples != nullptr ? loadFloat4 (samples + at, count) : Float4 {};
-        }
-
-        static void store (Float4 row, const Streams& streams, int stream, int at, int count) noexcept
-        {
-            if (auto* samples = streams[(size_t) stream])
-                storeFloat4 (row, samples + at, count);
-        }
-
-        static void transpose (std::array<Float4, 4>& rows) noexcept  { transpose4 (rows[0], rows[1], rows[2], rows[3]); }
-    };
-}
-
-// Flattened: the curves' dispatch is then a jump inside the loop rather than a call per curve
-// and sample, which would spill the registers around it.
-[[gnu::flatten]] void runPackedFeedbackLoops (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
-{
-    runPackedBands<Float4, FourLaneRows, true> (loops, numChannels, limit, start, end);
-}
-
-void runPackedBandFinish (PackedFeedbackLoops& bands, int numChannels, float limit, int start, int end) noexcept
-{
-    runPackedBands<Float4, FourLaneRows, false> (bands, numChannels, limit, start, end);
 }
 }

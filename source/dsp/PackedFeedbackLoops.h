@@ -80,16 +80,4 @@ struct PackedFeedbackLoops
     LoopNeighbours neighbours;
     int numFeedingBackInput = 0;
 };
-
-/** Runs and finishes the loops over samples start to end - 1 of numChannels (1 or 2)
-    channels, memory and output clamped to ±limit, in four-lane registers; raises each lane's
-    peak to its samples'. */
-void runPackedFeedbackLoops (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept;
-
-/** The finish alone, of bands added with addBandToFinish. */
-void runPackedBandFinish (PackedFeedbackLoops& bands, int numChannels, float limit, int start, int end) noexcept;
-
-/** The same two in eight-lane registers; defined in a file built with AVX2. */
-void runPackedFeedbackLoopsAvx2 (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept;
-void runPackedBandFinishAvx2 (PackedFeedbackLoops& bands, int numChannels, float limit, int start, int end) noexcept;
 }

@@ -21,7 +21,7 @@ struct TapeCurve
 
     // tanh (k x) / tanh k; 2k x is exactly twice k x.
     template <typename Lanes>
-    Lanes shape (Lanes x) const noexcept  { return tanhOfHalf4 (twiceK * x) / normaliser; }
+    [[gnu::always_inline]] Lanes shape (Lanes x) const noexcept  { return tanhOfHalf4 (twiceK * x) / normaliser; }
     float slopeAtZero() const noexcept      { return k / normaliser; }
     float k, twiceK, normaliser;
 };
@@ -33,7 +33,7 @@ struct TubeCurve
     explicit TubeCurve (float drive) noexcept : slope (4.0f * drive + 1.0f) {}
 
     template <typename Lanes>
-    Lanes shape (Lanes x) const noexcept
+    [[gnu::always_inline]] Lanes shape (Lanes x) const noexcept
     {
         const auto c = slope * x;
         const auto decay = expMinusOne4 (max4 (-abs4 (c), broadcastTo<Lanes> (-30.0f)));
@@ -51,7 +51,7 @@ struct OverdriveCurve
     explicit OverdriveCurve (float drive) noexcept : slope (8.0f * drive + 1.0f) {}
 
     template <typename Lanes>
-    Lanes shape (Lanes x) const noexcept
+    [[gnu::always_inline]] Lanes shape (Lanes x) const noexcept
     {
         const auto y = slope * x;
         return y / (abs4 (y) + 1.0f);
@@ -68,7 +68,7 @@ struct FuzzCurve
     explicit FuzzCurve (float drive) noexcept : slope (10.0f * drive + 1.0f) {}
 
     template <typename Lanes>
-    Lanes shape (Lanes x) const noexcept
+    [[gnu::always_inline]] Lanes shape (Lanes x) const noexcept
     {
         const auto y = clamp4 (slope * x, 1.0f);
         const auto distance = 1.0f - abs4 (y);
@@ -87,7 +87,7 @@ struct DigitalCurve
     static constexpr bool feedsBackInput = true;
     explicit DigitalCurve (float drive) noexcept : steps (std::pow (2.0f, 16.0f - 14.0f * drive)) {}
     template <typename Lanes>
-    Lanes shape (Lanes x) const noexcept  { return round4 (steps * x) / steps; }
+    [[gnu::always_inline]] Lanes shape (Lanes x) const noexcept  { return round4 (steps * x) / steps; }
     float slopeAtZero() const noexcept      { return 1.0f; }
     float steps;
 };
@@ -99,7 +99,7 @@ struct WavefolderCurve
     explicit WavefolderCurve (float drive) noexcept : scale (0.25f * (4.0f * drive + 1.0f)), slope (4.0f * drive + 1.0f) {}
 
     template <typename Lanes>
-    Lanes shape (Lanes x) const noexcept
+    [[gnu::always_inline]] Lanes shape (Lanes x) const noexcept
     {
         const auto c = scale * x + 0.25f;
         return 4.0f * (abs4 (c - round4 (c)) - 0.25f);
@@ -114,7 +114,7 @@ struct PassThroughCurve
     static constexpr bool feedsBackInput = false;
     explicit PassThroughCurve (float) noexcept {}
     template <typename Lanes>
-    Lanes shape (Lanes x) const noexcept  { return x; }
+    [[gnu::always_inline]] Lanes shape (Lanes x) const noexcept  { return x; }
     float slopeAtZero() const noexcept      { return 1.0f; }
 };
 

@@ -358,7 +358,7 @@ TEST_P (CrossoverInstructionSets, GiveThePlainSplitBitForBit)
 
     auto crossover = makeCrossover ({ 200.0f, 1000.0f, 5000.0f });
     crossover.setInstructionSet (GetParam());
-    ASSERT_EQ (crossover.getInstructionSet(), GetParam());
+    ASSERT_EQ (&crossover.getKernels(), &SignalKernels::forInstructionSet (GetParam()));
     auto alongside = crossover;
     PlainSplit reference;
     DcBlocker blocker, expectedBlocker;
