@@ -5,7 +5,6 @@
 #include "dsp/DcBlocker.h"
 #include "dsp/Float4.h"
 #include "dsp/InstructionSet.h"
-#include "dsp/InterleavedStep.h"
 #include "dsp/PackedFeedbackLoops.h"
 #include "dsp/SignalKernels.h"
 #include "dsp/SaturationCurves.h"
@@ -51,12 +50,11 @@ public:
         feedback loops run interleaved sample by sample, so the loops' latencies overlap. Raises
         each band's peak to that of its samples.
 
-        At the host rate, the neighbours' steps run alongside the loops, when there are any. The
-        loops read steadySamplesPerGroup samples at a time, each group only after the step before
-        has run once per sample of the group before it, and the bands without feedback are shaped
-        after the loops: so the stage before the bands can run alongside, one group ahead. The step
-        after runs once each group is finished and stored: when every band has a loop, the stage
-        after the bands can take the group while the loops run on. */
+        At the host rate, the neighbours run in the loops' kernel, in one loop over groups of
+        steadySamplesPerGroup samples: the split a group ahead of the loops, a sample per sample
+        of theirs (the bands without feedback are shaped after the loops, once it is done), and
+        the output stage on each group the loops finish, which is only right when every band has
+        a loop. Without loops, neither runs. */
     static void processSteady (BandChannel* const* bandChannels, float* const* const* channels, float* peaks,
                                int numBandChannels, int numChannels, int start, int numSamples,
                                LoopNeighbours neighbours = {}) noexcept;

@@ -456,29 +456,18 @@ bool MultibandEngine::canRunOutputBehindBands() const noexcept
     return dryDelay.getDelay() == 0 && std::all_of (bandChannels.begin(), bandChannels.end(), inLoop);
 }
 
+// The loops split the block a group ahead of them as they go, with the dry path, and hand each
+// group they finish to the output stage when it can run behind them.
 void MultibandEngine::splitAlongsideBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    struct Block
-    {
-        MultibandEngine& engine;
-        int numChannels, numSamples;
-    } block { *this, numChannels, numSamples };
+    auto split = crossover.startSplitAlongside (buffer, bandBuffers, dryBuffer, dryDcBlocker, numChannels, numSamples);
+    std::array<float* const*, numBands> samples {};
 
-    const auto runBands = [] (void* context, InterleavedStep splitNext) noexcept
-    {
-        auto& [engine, blockChannels, blockSamples] = *static_cast<Block*> (context);
-        std::array<float* const*, numBands> samples {};
+    for (size_t k = 0; k < (size_t) numBands; ++k)
+        samples[k] = bandBuffers[k].getArrayOfWritePointers();
 
-        for (size_t k = 0; k < (size_t) numBands; ++k)
-            samples[k] = engine.bandBuffers[k].getArrayOfWritePointers();
-
-        const auto output = engine.canRunOutputBehindBands() ? engine.outputStage.follower() : FinishedSamplesStep {};
-        engine.runSteadyBands (samples.data(), blockChannels, 0, blockSamples, { splitNext, output });
-    };
-
-    // The split also sums the dry path and blocks its DC.
-    const CrossoverKernel::Alongside alongside { runBands, &block, BandChannel::steadySamplesPerGroup };
-    crossover.splitAlongside (buffer, bandBuffers, dryBuffer, dryDcBlocker, numChannels, numSamples, alongside);
+    runSteadyBands (samples.data(), numChannels, 0, numSamples, { &split, canRunOutputBehindBands() ? &outputStage : nullptr });
+    crossover.endSplitAlongside (numChannels);
 }
 
 // In pieces short enough for the filters' buffers and for the bands' samples at the top rate to

@@ -119,11 +119,6 @@ void OutputStage::runUpTo (int end) noexcept
         withTone ? runTo<1, true> (cascade, squares, end) : runTo<1, false> (cascade, squares, end);
 }
 
-FinishedSamplesStep OutputStage::follower() noexcept
-{
-    return { [] (void* stage, int end) noexcept { static_cast<OutputStage*> (stage)->runUpTo (end); }, this };
-}
-
 std::array<double, OutputStage::numBands> OutputStage::finish() noexcept
 {
     runUpTo (endOfBlock());

@@ -2,7 +2,6 @@
 
 #include "dsp/BandLayout.h"
 #include "dsp/InstructionSet.h"
-#include "dsp/InterleavedStep.h"
 #include "dsp/OutputBlock.h"
 #include "dsp/SignalKernels.h"
 #include "dsp/ToneSection.h"
@@ -29,8 +28,8 @@ public:
     /** Starts a block (1 or 2 channels) with the filters of the given tone section. */
     void start (const Block& newBlock, ToneSection& toneSection) noexcept;
 
-    /** For a loop that finishes the bands' samples: takes the samples it has finished. */
-    FinishedSamplesStep follower() noexcept;
+    /** For a loop that finishes the bands' samples: takes them up to end, once they are final. */
+    void takeFinished (int end) noexcept  { runUpTo (end); }
 
     /** Takes the samples still left, ends the block and returns each band's sum of squares over
         its channels: in four lanes, lane j for the samples at j of each four, each group's left

@@ -266,11 +266,18 @@ template <typename Function>
         withFedBackInput (std::false_type {});
 }
 
+/** What runs beside the packed loops: nothing. */
+struct NoNeighbours
+{
+    void afterSample() noexcept {}
+    void afterGroup (int) noexcept {}
+};
+
 /** Runs the packed bands from start to end in numRegisters registers: their loops (withLoops)
-    and their finish. With loops, the step before runs once per sample and the step after once
-    per group, after its samples are stored. */
-template <typename Lanes, int numRegisters, bool withLoops>
-void runPackedRegisters (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+    and their finish. neighbours.afterSample() runs once per sample, after the loops' steps of
+    that sample; neighbours.afterGroup (end) once per group, after its samples are stored. */
+template <typename Lanes, int numRegisters, bool withLoops, typename Neighbours = NoNeighbours>
+void runPackedRegisters (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end, Neighbours neighbours = {}) noexcept
 {
     PackedBandRegisters<Lanes, numRegisters> registers (loops, numChannels, limit);
 
@@ -282,14 +289,12 @@ void runPackedRegisters (PackedFeedbackLoops& loops, int numChannels, float limi
         {
             registers.template step<withLoops, atFullStrength, fedBack> (s);
 
-            if constexpr (withLoops)
-                loops.neighbours.before();
+            neighbours.afterSample();
         }
 
         registers.store (at, count);
 
-        if constexpr (withLoops)
-            loops.neighbours.after (at + count);
+        neighbours.afterGroup (at + count);
     };
 
     // Whole groups with their length known when compiling, so that their loads and stores are
@@ -315,15 +320,15 @@ void runPackedRegisters (PackedFeedbackLoops& loops, int numChannels, float limi
 }
 
 /** The packed bands in as many registers as they take. */
-template <typename Lanes, bool withLoops>
-void runPackedBands (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+template <typename Lanes, bool withLoops, typename Neighbours = NoNeighbours>
+void runPackedBands (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end, Neighbours neighbours = {}) noexcept
 {
     constexpr int lanesPerRegister = PackedFeedbackLanes<Lanes>::size;
     constexpr int numRegisters = (PackedFeedbackLoops::numLanes + lanesPerRegister - 1) / lanesPerRegister;
 
     if (numRegisters > 1 && 2 * loops.numBands <= lanesPerRegister)
-        runPackedRegisters<Lanes, 1, withLoops> (loops, numChannels, limit, start, end);
+        runPackedRegisters<Lanes, 1, withLoops> (loops, numChannels, limit, start, end, neighbours);
     else
-        runPackedRegisters<Lanes, numRegisters, withLoops> (loops, numChannels, limit, start, end);
+        runPackedRegisters<Lanes, numRegisters, withLoops> (loops, numChannels, limit, start, end, neighbours);
 }
 }

@@ -2,13 +2,24 @@
 
 #include "dsp/BandLayout.h"
 #include "dsp/DcBlocker.h"
-#include "dsp/InterleavedStep.h"
+#include "dsp/CrossoverKernel.h"
 #include "dsp/SaturationCurves.h"
 
 #include <array>
 
 namespace Tarnwhelm
 {
+class OutputStage;
+
+/** The stages the packed loops run with at the host rate, in one loop over groups of samples:
+    the split before them (null when the bands are split already) and the output stage after
+    them, which takes each group once it is finished and stored (null when it runs after). */
+struct LoopNeighbours
+{
+    CrossoverKernel::SplitAlongside* split = nullptr;
+    OutputStage* output = nullptr;
+};
+
 /** Steady bands side by side, both channels of each: lane 2b + c is channel c of band b. The
     packed kernels step all of them at once, one sample at a time: their one-sample feedback
     loops, and the finish of each sample in the same step (DC blocking, gain, ±limit and peak),
@@ -75,8 +86,6 @@ struct PackedFeedbackLoops
     bool curvesAtFullStrength = true;
     std::array<float* const*, BandLayout::numBands> channels {};
     int numBands = 0;
-    /** The step before runs once per sample, after the loops' steps of that sample; the step
-        after once per group, after its samples are stored. */
     LoopNeighbours neighbours;
     int numFeedingBackInput = 0;
 };

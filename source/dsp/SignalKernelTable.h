@@ -3,6 +3,7 @@
 #include "dsp/CrossoverKernelBody.h"
 #include "dsp/HalfBandLoops.h"
 #include "dsp/OutputGroups.h"
+#include "dsp/OutputStage.h"
 #include "dsp/PackedFeedbackLanes.h"
 #include "dsp/SignalKernels.h"
 #include "dsp/WideFeedbackSteps.h"
@@ -13,6 +14,28 @@ namespace Tarnwhelm
 {
 namespace
 {
+    /** Beside the packed loops: the split a group ahead of them, a step per sample of theirs
+        (when there is one), and the output stage on each group they finish (when it runs
+        behind them). */
+    template <typename SplitStepper>
+    struct SplitAndOutput
+    {
+        SplitStepper* split;
+        OutputStage* output;
+
+        [[gnu::always_inline]] void afterSample() noexcept
+        {
+            if constexpr (! std::is_same_v<SplitStepper, std::nullptr_t>)
+                split->stepIfAnyLeft();
+        }
+
+        [[gnu::always_inline]] void afterGroup (int end) noexcept
+        {
+            if (output != nullptr)
+                output->takeFinished (end);
+        }
+    };
+
     template <typename Lanes>
     struct KernelTableOf
     {
@@ -20,9 +43,31 @@ namespace
 
         // Flattened: the curves' dispatch is then a jump inside the loop rather than a call per
         // curve and sample, which would spill the registers around it.
+        // One loop over groups of samples, in order: split, loops, output stage.
         [[gnu::flatten]] static void packedFeedbackLoops (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
         {
-            runPackedBands<Lanes, true> (loops, numChannels, limit, start, end);
+            auto* const output = loops.neighbours.output;
+            const auto* const split = loops.neighbours.split;
+
+            if (split == nullptr)
+            {
+                runPackedBands<Lanes, true> (loops, numChannels, limit, start, end, SplitAndOutput<std::nullptr_t> { nullptr, output });
+                return;
+            }
+
+            const auto runWithSplit = [&] (auto stereo)
+            {
+                splitAlongside<stereo> (*split, PackedFeedbackLoops::samplesPerGroup, [&] (auto& stepper)
+                {
+                    using Stepper = std::remove_reference_t<decltype (stepper)>;
+                    runPackedBands<Lanes, true> (loops, numChannels, limit, start, end, SplitAndOutput<Stepper> { &stepper, output });
+                });
+            };
+
+            if (split->stereo)
+                runWithSplit (std::true_type {});
+            else
+                runWithSplit (std::false_type {});
         }
 
         static void packedBandFinish (PackedFeedbackLoops& bands, int numChannels, float limit, int start, int end) noexcept
@@ -62,7 +107,7 @@ namespace
 
         static constexpr SignalKernels table() noexcept
         {
-            return { splitBlock, splitBlockAlongside, packedFeedbackLoops, packedBandFinish, wideFeedbackSteps, outputGroups,
+            return { splitBlock, packedFeedbackLoops, packedBandFinish, wideFeedbackSteps, outputGroups,
                      HalfBandLoops<Lanes>::kernels() };
         }
     };

@@ -26,14 +26,10 @@ struct SignalKernels
     void (*split) (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft, float* const* bandRight,
                    int numSamples) noexcept;
 
-    /** Splits like split while alongside runs, and writes the dry path. */
-    void (*splitAlongside) (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft,
-                            float* const* bandRight, const CrossoverKernel::DryPath& dry, int numSamples,
-                            const CrossoverKernel::Alongside& alongside) noexcept;
-
     /** Runs and finishes the packed one-sample loops over samples start to end - 1 of
         numChannels (1 or 2) channels, memory and output clamped to ±limit; raises each lane's
-        peak to its samples'. */
+        peak to its samples'. With neighbours, one loop over groups of samples runs the split a
+        group ahead, the loops, and the output stage on each group they finish. */
     void (*packedFeedbackLoops) (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept;
 
     /** The finish alone, of bands added with addBandToFinish. */

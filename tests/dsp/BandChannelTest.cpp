@@ -1,5 +1,6 @@
 #include "dsp/BandChannel.h"
 #include "dsp/LevelMath.h"
+#include "dsp/OutputStage.h"
 #include "dsp/SaturationCurves.h"
 
 #include "TestSignals.h"
@@ -292,29 +293,51 @@ namespace
 
     void PrintTo (const BandsTogether& together, std::ostream* stream)  { *stream << together.name; }
 
-    /** The stage after the loops: each time it is told how far the samples are finished, the
-        bands with a loop must hold their final samples up to there. */
-    struct FinishedSamplesCheck
+    /** The stage after the loops, taking each group they finish, with only the bands that have a
+        loop sounding: its output matches the same stage run over the finished bands afterwards
+        only if every sample it took was final. */
+    struct OutputAfterLoops
     {
-        static void take (void* context, int end) noexcept
+        OutputAfterLoops (int numChannels, int numSamples)
+            : silentBand (numChannels, numSamples), dry (numChannels, numSamples), output (numChannels, numSamples),
+              mix ((size_t) numSamples, 0.7f), gain ((size_t) numSamples, 1.3f)
         {
-            auto& check = *static_cast<FinishedSamplesCheck*> (context);
-            check.wrongSamples += end <= check.finishedEnd ? 1 : 0;
-
-            for (size_t k = 0; k < check.blocks.size(); ++k)
-                for (int c = 0; check.withLoop[k] && c < check.blocks[k].getNumChannels(); ++c)
-                    for (int i = check.finishedEnd; i < end; ++i)
-                        check.wrongSamples += check.blocks[k].getSample (c, i) == check.expected[k].getSample (c, i) ? 0 : 1;
-
-            check.finishedEnd = end;
+            silentBand.clear();
+            dry.clear();
         }
 
-        const std::vector<juce::AudioBuffer<float>>& blocks;
-        const std::vector<juce::AudioBuffer<float>>& expected;
-        std::vector<bool> withLoop;
-        int finishedEnd;
-        int wrongSamples = 0;
+        OutputStage& start (ToneSection& tone, const std::vector<juce::AudioBuffer<float>>& bands, const std::vector<bool>& sounding)
+        {
+            OutputStage::Block block;
+
+            for (size_t k = 0; k < (size_t) OutputStage::numBands; ++k)
+            {
+                block.bands[k] = (k < bands.size() ? bands[k] : silentBand).getArrayOfReadPointers();
+                block.sounding[k] = k < sounding.size() && sounding[k];
+            }
+
+            block.dry = dry.getArrayOfReadPointers();
+            block.mix = mix.data();
+            block.gain = gain.data();
+            block.output = output.getArrayOfWritePointers();
+            block.numChannels = dry.getNumChannels();
+            block.numSamples = dry.getNumSamples();
+            stage.start (block, tone);
+            return stage;
+        }
+
+        OutputStage stage;
+        juce::AudioBuffer<float> silentBand, dry, output;
+        std::vector<float> mix, gain;
     };
+
+    ToneSection makeTone()
+    {
+        ToneSection tone;
+        tone.prepare (sampleRate);
+        tone.setValues (0.4f, 0.7f, 0.3f);
+        return tone;
+    }
 
     // Bands together, instruction set.
     class SteadyBandsTogether : public testing::TestWithParam<std::tuple<BandsTogether, InstructionSet>> {};
@@ -324,8 +347,8 @@ namespace
 // own, then the steady rest of all of them together when they glided alike, else one by one.
 // Blocks of uneven lengths, with a glide to other drives in the middle that ends inside a
 // block; the channels differ, so a mixed-up lane shows. Every band gives the plain band's
-// samples exactly, and the stage after the loops finds the loops' bands finished up to where
-// it is told.
+// samples exactly, and the stage after the loops, taking each group they finish, gives what it
+// gives over the finished bands afterwards.
 TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
 {
     const auto [together, instructionSet] = GetParam();
@@ -345,6 +368,7 @@ TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
 
     const int lengths[] { 37, 64, 5, 443, 41, 99, 70, 3 };
     juce::int64 position = 0;
+    auto toneBehind = makeTone(), toneAfter = makeTone();
 
     for (int b = 0; b < 8; ++b)
     {
@@ -374,16 +398,21 @@ TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
 
         if (std::all_of (rampedSamples.begin(), rampedSamples.end(), [&] (int count) { return count == rampedSamples[0]; }))
         {
-            FinishedSamplesCheck check { blocks, expected, {}, rampedSamples[0] };
+            std::vector<bool> withLoop;
 
             for (auto* band : bandPointers)
-                check.withLoop.push_back (band->steadyFeedbackAmount() != 0.0f);
+                withLoop.push_back (band->steadyFeedbackAmount() != 0.0f);
 
-            const auto anyLoop = std::find (check.withLoop.begin(), check.withLoop.end(), true) != check.withLoop.end();
+            OutputAfterLoops behind (together.numChannels, lengths[b]), after (together.numChannels, lengths[b]);
+            auto& stageBehind = behind.start (toneBehind, blocks, withLoop);
             BandChannel::processSteady (bandPointers.data(), channels.data(), peaks.data(), (int) numBands, together.numChannels,
-                                        rampedSamples[0], lengths[b], { {}, { FinishedSamplesCheck::take, &check } });
-            EXPECT_EQ (check.wrongSamples, 0) << "block " << b;
-            EXPECT_EQ (check.finishedEnd, anyLoop ? lengths[b] : rampedSamples[0]) << "block " << b;
+                                        rampedSamples[0], lengths[b], { nullptr, &stageBehind });
+            stageBehind.finish();
+            after.start (toneAfter, expected, withLoop).finish();
+
+            for (int c = 0; c < together.numChannels; ++c)
+                for (int i = 0; i < lengths[b]; ++i)
+                    ASSERT_EQ (behind.output.getSample (c, i), after.output.getSample (c, i)) << "block " << b << " output sample " << i;
         }
         else
         {

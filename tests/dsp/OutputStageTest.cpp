@@ -220,7 +220,6 @@ TEST_P (OutputStageCases, TakesFinishedGroupsAsTheyComeWithTheSameResult)
                     juce::FloatVectorOperations::fill (band.getWritePointer (c), std::numeric_limits<float>::quiet_NaN(), numSamples);
 
             stage.stage.start (followed.block (sounding), stage.tone);
-            const auto follow = stage.stage.follower();
 
             for (int start = 0; start < numSamples; start += 4)
             {
@@ -230,7 +229,7 @@ TEST_P (OutputStageCases, TakesFinishedGroupsAsTheyComeWithTheSameResult)
                     for (int c = 0; c < numChannels; ++c)
                         followed.bands[k].copyFrom (c, start, finished[k], c, start, end - start);
 
-                follow (end);
+                stage.stage.takeFinished (end);
             }
 
             EXPECT_EQ (stage.stage.finish(), plainSums) << "block " << blockIndex;
