@@ -22,11 +22,7 @@ class BandChannel
 {
 public:
     static constexpr float limit = 4.0f;
-    static constexpr int maxBandChannels = BandLayout::numBands;
     static constexpr int maxFeedbackDelay = 8;
-
-    /** At the host rate, processSteady's loops read and finish their samples in groups this long. */
-    static constexpr int steadySamplesPerGroup = 4;
 
     /** sampleRate is the rate the band runs at; feedbackDelay (1 to maxFeedbackDelay) is how
         many samples the feedback loop takes, so that it spans one host sample when oversampled. */
@@ -46,24 +42,31 @@ public:
         raises peak to theirs. */
     int processRamp (float* const* channels, int numChannels, int numSamples, float& peak) noexcept;
 
-    /** The rest of a block, from sample start on, for up to maxBandChannels bands whose values hold still. Their
-        feedback loops run interleaved sample by sample, so the loops' latencies overlap. Raises
-        each band's peak to that of its samples.
-
-        At the host rate, the neighbours run in the loops' kernel, in one loop over groups of
-        steadySamplesPerGroup samples: the split a group ahead of the loops, a sample per sample
-        of theirs (the bands without feedback are shaped after the loops, once it is done), and
-        the output stage on each group the loops finish, which is only right when every band has
-        a loop. Without loops, neither runs. */
-    static void processSteady (BandChannel* const* bandChannels, float* const* const* channels, float* peaks,
-                               int numBandChannels, int numChannels, int start, int numSamples,
-                               LoopNeighbours neighbours = {}) noexcept;
-
     /** True when no value glides, so that processRamp would process no sample. */
     bool holdsStill() const noexcept  { return ! isRamping(); }
 
-    /** What processSteady feeds back with, of the memory; zero means the band has no loop. */
+    /** What the steady loop feeds back with, of the memory; zero means the band has no loop. */
     float steadyFeedbackAmount() const noexcept  { return 0.8f * feedbackSmoother.getTargetValue(); }
+
+    /** The band's curve at its steady drive. */
+    SteadyCurve steadyCurve() const noexcept  { return SteadyCurve (type, driveSmoother.getTargetValue()); }
+
+    /** How many samples the feedback loop takes, and the kernels the band runs on. */
+    int getFeedbackDelay() const noexcept              { return feedbackDelay; }
+    const SignalKernels& getKernels() const noexcept   { return *kernels; }
+
+    /** The loop's memory as a ring, lane c for channel c, from what is fed back next. */
+    using FeedbackLine = std::array<Float4, maxFeedbackDelay>;
+    FeedbackLine loadFeedbackLine() const noexcept;
+    void storeFeedbackLine (const FeedbackLine& line, int next) noexcept;
+    int nextInLine (int position) const noexcept  { return position + 1 == feedbackDelay ? 0 : position + 1; }
+
+    /** Samples start to numSamples through the curve alone, for a band without feedback: w is
+        the band sample itself, and only the memory of the loop's last samples is kept. */
+    void shapeWithoutFeedback (const SteadyCurve& curve, float* const* channels, int numChannels, int start, int numSamples) noexcept;
+
+    /** The DC blocker's state and the peak from lanes of the packed bands. */
+    void takeFinishFrom (const PackedFeedbackLoops& packed, int lanesOfBand, int numChannels, float& peak) noexcept;
 
     /** True when nothing glides and every memory is zero, so that a silent block leaves the
         band silent and unchanged. */
@@ -88,36 +91,11 @@ private:
         float feedbackAmount, gain, compensation;
     };
 
-    struct SteadyLoop;
-
-    /** The loop's memory as a ring, lane c for channel c, from what is fed back next. */
-    using FeedbackLine = std::array<Float4, maxFeedbackDelay>;
-    FeedbackLine loadFeedbackLine() const noexcept;
-    void storeFeedbackLine (const FeedbackLine& line, int next) noexcept;
-    int nextInLine (int position) const noexcept  { return position + 1 == feedbackDelay ? 0 : position + 1; }
-
     void start (const BandParameters& parameters, float targetGain) noexcept;
     bool isRamping() const noexcept;
 
     template <bool feedsBackInput, typename Shape>
     float processSample (int channel, float x, const Frame& frame, Shape&& shape, Float4& memory) noexcept;
-
-    template <int numChannels>
-    static void runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples, LoopNeighbours neighbours) noexcept;
-
-    static void runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops, int numChannels, int start, int numSamples,
-                                        LoopNeighbours neighbours) noexcept;
-
-    template <int numChannels>
-    static void runFeedbackLoopsInSteps (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept;
-
-    void shapeWithoutFeedback (const SteadyCurve& curve, float* const* channels, int numChannels, int start, int numSamples) noexcept;
-
-    static void finishSteady (BandChannel* const* bandChannels, float* const* const* channels, float* const* peaks,
-                              int numBandChannels, int numChannels, int start, int numSamples) noexcept;
-
-    /** The DC blocker's state and the peak from lanes of the packed bands. */
-    void takeFinishFrom (const PackedFeedbackLoops& packed, int lanesOfBand, int numChannels, float& peak) noexcept;
 
     int feedbackDelay = 1;
     int type = 0;

@@ -511,7 +511,7 @@ void MultibandEngine::runBandLoops (std::array<float* const*, numBands>& samples
         for (size_t k = 0; k < (size_t) numBands; ++k)
         {
             auto* band = &bandChannels[k];
-            BandChannel::processSteady (&band, &samples[k], &bandPeak[k], 1, numChannels, rampedSamples[k], numSamples);
+            SteadyBands::process (&band, &samples[k], &bandPeak[k], 1, numChannels, rampedSamples[k], numSamples);
         }
     }
 }
@@ -524,7 +524,7 @@ void MultibandEngine::runSteadyBands (float* const* const* samples, int numChann
     for (size_t k = 0; k < (size_t) numBands; ++k)
         channelsOfBand[k] = &bandChannels[k];
 
-    BandChannel::processSteady (channelsOfBand.data(), samples, bandPeak.data(), numBands, numChannels, start, numSamples,
+    SteadyBands::process (channelsOfBand.data(), samples, bandPeak.data(), numBands, numChannels, start, numSamples,
                                 neighbours);
 }
 

@@ -11,6 +11,7 @@
 #include "dsp/OutputStage.h"
 #include "dsp/Oversampler.h"
 #include "dsp/SampleDelay.h"
+#include "dsp/SteadyBands.h"
 #include "dsp/ToneSection.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

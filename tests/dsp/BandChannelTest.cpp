@@ -2,7 +2,9 @@
 #include "dsp/LevelMath.h"
 #include "dsp/OutputStage.h"
 #include "dsp/SaturationCurves.h"
+#include "dsp/SteadyBands.h"
 
+#include "OutputBlocks.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +43,7 @@ namespace
             rampedSamples = bands[k]->processRamp (channels[k], numChannels, numSamples, peaks[k]);
         }
 
-        BandChannel::processSteady (bands.data(), channels.data(), peaks.data(), (int) bands.size(), numChannels,
+        SteadyBands::process (bands.data(), channels.data(), peaks.data(), (int) bands.size(), numChannels,
                                     rampedSamples, numSamples);
         return peaks;
     }
@@ -308,21 +310,16 @@ namespace
 
         OutputStage& start (ToneSection& tone, const std::vector<juce::AudioBuffer<float>>& bands, const std::vector<bool>& sounding)
         {
-            OutputStage::Block block;
+            Testing::BandSamples bandSamples {};
+            Testing::Sounding bandsSounding {};
 
             for (size_t k = 0; k < (size_t) OutputStage::numBands; ++k)
             {
-                block.bands[k] = (k < bands.size() ? bands[k] : silentBand).getArrayOfReadPointers();
-                block.sounding[k] = k < sounding.size() && sounding[k];
+                bandSamples[k] = (k < bands.size() ? bands[k] : silentBand).getArrayOfReadPointers();
+                bandsSounding[k] = k < sounding.size() && sounding[k];
             }
 
-            block.dry = dry.getArrayOfReadPointers();
-            block.mix = mix.data();
-            block.gain = gain.data();
-            block.output = output.getArrayOfWritePointers();
-            block.numChannels = dry.getNumChannels();
-            block.numSamples = dry.getNumSamples();
-            stage.start (block, tone);
+            stage.start (Testing::makeOutputBlock (bandSamples, bandsSounding, dry, mix, gain, output), tone);
             return stage;
         }
 
@@ -405,7 +402,7 @@ TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
 
             OutputAfterLoops behind (together.numChannels, lengths[b]), after (together.numChannels, lengths[b]);
             auto& stageBehind = behind.start (toneBehind, blocks, withLoop);
-            BandChannel::processSteady (bandPointers.data(), channels.data(), peaks.data(), (int) numBands, together.numChannels,
+            SteadyBands::process (bandPointers.data(), channels.data(), peaks.data(), (int) numBands, together.numChannels,
                                         rampedSamples[0], lengths[b], { nullptr, &stageBehind });
             stageBehind.finish();
             after.start (toneAfter, expected, withLoop).finish();
@@ -417,7 +414,7 @@ TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
         else
         {
             for (size_t k = 0; k < numBands; ++k)
-                BandChannel::processSteady (&bandPointers[k], &channels[k], &peaks[k], 1, together.numChannels, rampedSamples[k], lengths[b]);
+                SteadyBands::process (&bandPointers[k], &channels[k], &peaks[k], 1, together.numChannels, rampedSamples[k], lengths[b]);
         }
         position += lengths[b];
 
