@@ -24,23 +24,10 @@ namespace
         using Layout = LaneLayout<Lanes>;
         constexpr int loopLength = Layout::samplesPerFrame * framesPerStep;
 
-        // Local copies, so that no store to a sample can alias a curve's constants or a memory.
-        struct Loop
-        {
-            SteadyCurve curve;
-            float feedbackAmount;
-            float* left;
-            float* right;
-            Lanes memory[(size_t) framesPerStep];
-        };
-
-        std::array<Loop, (size_t) WideFeedbackLoop::maxLoops> local;
+        Lanes memories[WideFeedbackLoop::maxLoops][(size_t) framesPerStep];
 
         for (size_t j = 0; j < (size_t) numLoops; ++j)
-        {
-            local[j] = { *loops[j].curve, loops[j].feedbackAmount, loops[j].channels[0], numChannels > 1 ? loops[j].channels[1] : nullptr, {} };
-            std::memcpy (local[j].memory, loops[j].memory, sizeof (local[j].memory));
-        }
+            std::memcpy (memories[j], loops[j].memory, sizeof (memories[j]));
 
         auto i = start;
 
@@ -48,20 +35,22 @@ namespace
         {
             for (size_t j = 0; j < (size_t) numLoops; ++j)
             {
-                auto& loop = local[j];
+                const auto& loop = loops[j];
+                auto* const left = loop.channels[0];
+                auto* const right = numChannels > 1 ? loop.channels[1] : nullptr;
                 const auto frameStart = [i] (int f) { return i + Layout::samplesPerFrame * f; };
 
-                loop.curve.visit ([&] (const auto& shaper)
+                loop.curve->visit ([&] (const auto& shaper)
                 {
-                    runFeedbackFrames<framesPerStep> (loop.curve, shaper, loop.feedbackAmount, limit, loop.memory,
-                                                      [&] (int f) { return Layout::loadFrame (loop.left, loop.right, frameStart (f)); },
-                                                      [&] (int f, Lanes y) { Layout::storeFrame (y, loop.left, loop.right, frameStart (f)); });
+                    runFeedbackFrames<framesPerStep> (*loop.curve, shaper, loop.feedbackAmount, limit, memories[j],
+                                                      [&] (int f) { return Layout::loadFrame (left, right, frameStart (f)); },
+                                                      [&] (int f, Lanes y) { Layout::storeFrame (y, left, right, frameStart (f)); });
                 });
             }
         }
 
         for (size_t j = 0; j < (size_t) numLoops; ++j)
-            std::memcpy (loops[j].memory, local[j].memory, sizeof (local[j].memory));
+            std::memcpy (loops[j].memory, memories[j], sizeof (memories[j]));
 
         return i;
     }
