@@ -56,6 +56,7 @@ struct BlockRun
     TarnwhelmProcessor& processor;
     BypassControl control;
     int blockSize;
+    int numChannels = 2;
 
     // Processes input[from, to) in blocks, bypassed or not as asked for each block's start, and
     // returns the output.
@@ -68,9 +69,9 @@ struct BlockRun
         for (int start = from; start < to; start += blockSize)
         {
             const auto length = std::min (blockSize, to - start);
-            juce::AudioBuffer<float> block (2, length);
+            juce::AudioBuffer<float> block (numChannels, length);
 
-            for (int channel = 0; channel < 2; ++channel)
+            for (int channel = 0; channel < numChannels; ++channel)
                 block.copyFrom (channel, 0, input[(size_t) channel].data() + start, length);
 
             const auto bypassed = isBypassed (start);
@@ -83,7 +84,7 @@ struct BlockRun
             else
                 processor.processBlock (block, midi);
 
-            for (int channel = 0; channel < 2; ++channel)
+            for (int channel = 0; channel < numChannels; ++channel)
                 output[(size_t) channel].insert (output[(size_t) channel].end(), block.getReadPointer (channel),
                                                  block.getReadPointer (channel) + length);
         }
@@ -92,8 +93,16 @@ struct BlockRun
     }
 };
 
-void prepare (TarnwhelmProcessor& processor, int oversampling, int blockSize)
+void prepare (TarnwhelmProcessor& processor, int oversampling, int blockSize, int numChannels = 2)
 {
+    if (numChannels == 1)
+    {
+        juce::AudioProcessor::BusesLayout mono;
+        mono.inputBuses.add (juce::AudioChannelSet::mono());
+        mono.outputBuses.add (juce::AudioChannelSet::mono());
+        ASSERT_TRUE (processor.setBusesLayout (mono));
+    }
+
     setSound (processor);
     processor.setOversampling (oversampling);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -105,13 +114,14 @@ struct BypassCase
     BypassControl control;
     bool switchesOn;
     int blockSize;
+    int numChannels = 2;
 };
 
 std::string describe (const testing::TestParamInfo<BypassCase>& info)
 {
     const auto& c = info.param;
     return std::to_string (c.oversampling) + "x_" + (c.control == BypassControl::effectSwitch ? "Switch" : "HostBypass")
-         + (c.switchesOn ? "_On" : "_Off") + "_Blocks" + std::to_string (c.blockSize);
+         + (c.switchesOn ? "_On" : "_Off") + "_Blocks" + std::to_string (c.blockSize) + (c.numChannels == 1 ? "_Mono" : "");
 }
 
 class BypassSwitch : public testing::TestWithParam<BypassCase>
@@ -127,16 +137,17 @@ TEST_P (BypassSwitch, KeepsTheReportedLatencyOnEitherSide)
     const auto input = makeInput (totalLength);
 
     TarnwhelmProcessor processor;
-    prepare (processor, param.oversampling, param.blockSize);
+    prepare (processor, param.oversampling, param.blockSize, param.numChannels);
     const auto latency = processor.getLatencySamples();
     ASSERT_EQ (latency, (std::map<int, int> { { 1, 0 }, { 2, 47 }, { 4, 54 }, { 8, 56 } }).at (param.oversampling));
 
-    BlockRun run { processor, param.control, param.blockSize };
+    BlockRun run { processor, param.control, param.blockSize, param.numChannels };
+    const auto numChannels = (size_t) param.numChannels;
     const auto output = run.process (input, 0, totalLength, [&] (int start) { return (start >= switchAt) == param.switchesOn; });
 
     if (param.switchesOn)
     {
-        for (size_t channel = 0; channel < 2; ++channel)
+        for (size_t channel = 0; channel < numChannels; ++channel)
             for (int i = switchAt; i < totalLength; ++i)
                 ASSERT_EQ (output[channel][(size_t) i], input[channel][(size_t) (i - latency)]) << "channel " << channel << " sample " << i;
 
@@ -144,17 +155,17 @@ TEST_P (BypassSwitch, KeepsTheReportedLatencyOnEitherSide)
     }
 
     TarnwhelmProcessor fresh;
-    prepare (fresh, param.oversampling, param.blockSize);
-    BlockRun reference { fresh, BypassControl::effectSwitch, param.blockSize };
+    prepare (fresh, param.oversampling, param.blockSize, param.numChannels);
+    BlockRun reference { fresh, BypassControl::effectSwitch, param.blockSize, param.numChannels };
     const auto lookBack = 2 * latency;
 
     if (lookBack > 0)
-        BlockRun { fresh, BypassControl::effectSwitch, lookBack }.process (input, switchAt - lookBack, switchAt, [] (int) { return false; });
+        BlockRun { fresh, BypassControl::effectSwitch, lookBack, param.numChannels }.process (input, switchAt - lookBack, switchAt, [] (int) { return false; });
 
     const auto expected = reference.process (input, switchAt, totalLength, [] (int) { return false; });
     auto differs = false;
 
-    for (size_t channel = 0; channel < 2; ++channel)
+    for (size_t channel = 0; channel < numChannels; ++channel)
     {
         for (int i = switchAt; i < totalLength; ++i)
         {
@@ -175,6 +186,11 @@ std::vector<BypassCase> everyBypassCase()
             for (const auto switchesOn : { true, false })
                 for (const auto blockSize : { 1, 512 })
                     cases.push_back ({ oversampling, control, switchesOn, blockSize });
+
+    // A mono block's right lanes run on the left input: the delay and the look-back hold as well.
+    for (const auto control : { BypassControl::effectSwitch, BypassControl::hostBypass })
+        for (const auto switchesOn : { true, false })
+            cases.push_back ({ 4, control, switchesOn, 512, 1 });
 
     return cases;
 }
