@@ -1,6 +1,6 @@
 #include "dsp/BandChannel.h"
 
-#include "dsp/FeedbackFrames.h"
+#include "dsp/BandFormulas.h"
 #include "dsp/Float4.h"
 #include "dsp/LevelMath.h"
 #include "dsp/PackedFeedbackLoops.h"
@@ -69,14 +69,14 @@ bool BandChannel::isRamping() const noexcept
     return driveSmoother.isSmoothing() || feedbackSmoother.isSmoothing() || bandGainSmoother.isSmoothing();
 }
 
-template <bool feedsBackInput, typename Shape>
-float BandChannel::processSample (int channel, float x, const Frame& frame, Shape&& shape, Float4& memory) noexcept
+// The curve at this sample's drive, which `saturate` blends in itself.
+template <bool feedsBackInput>
+float BandChannel::processSample (int channel, float x, const Frame& frame, int curveType, float drive, float& memory) noexcept
 {
-    const auto w = x + frame.feedbackAmount * memory[channel];
-    const auto y = shape (w);
-    memory[channel] = nextFeedbackMemory (w, y, std::bool_constant<feedsBackInput> {}, frame.compensation, limit);
-    const auto z = bandDcBlocker.process (channel, y);
-    return std::clamp (z * frame.gain, -limit, limit);
+    const auto shape = [curveType, drive] (float w) { return saturate (curveType, w, drive); };
+    const auto y = stepFeedbackLoop (x, memory, frame.feedbackAmount, shape, BlendedByShape {}, std::bool_constant<feedsBackInput> {},
+                                     frame.compensation, limit);
+    return finishBandSample (y, bandDcBlocker.R, bandDcBlocker.x1[(size_t) channel], bandDcBlocker.y1[(size_t) channel], frame.gain, limit);
 }
 
 // While any of the three values glides, everything is worked out per sample.
@@ -110,14 +110,13 @@ int BandChannel::processRamp (float* const* channels, int numChannels, int numSa
     {
         const auto drive = driveSmoother.getNextValue();
         const Frame frame { 0.8f * feedbackSmoother.getNextValue(), bandGainSmoother.getNextValue(), curveGain (type, drive) };
-        const auto shape = [curveType = type, drive] (float w) { return saturate (curveType, w, drive); };
-
         for (int channel = 0; channel < numChannels; ++channel)
         {
             auto& sample = channels[channel][i];
-            auto& memory = line[(size_t) position];
-            sample = feedsBackInput ? processSample<true> (channel, sample, frame, shape, memory)
-                                    : processSample<false> (channel, sample, frame, shape, memory);
+            auto memory = line[(size_t) position][channel];
+            sample = feedsBackInput ? processSample<true> (channel, sample, frame, type, drive, memory)
+                                    : processSample<false> (channel, sample, frame, type, drive, memory);
+            line[(size_t) position][channel] = memory;
             peak = std::max (peak, std::abs (sample));
         }
     }

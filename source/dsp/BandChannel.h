@@ -94,8 +94,8 @@ private:
     void start (const BandParameters& parameters, float targetGain) noexcept;
     bool isRamping() const noexcept;
 
-    template <bool feedsBackInput, typename Shape>
-    float processSample (int channel, float x, const Frame& frame, Shape&& shape, Float4& memory) noexcept;
+    template <bool feedsBackInput>
+    float processSample (int channel, float x, const Frame& frame, int curveType, float drive, float& memory) noexcept;
 
     int feedbackDelay = 1;
     int type = 0;

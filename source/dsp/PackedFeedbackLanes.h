@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/DcBlocker.h"
-#include "dsp/FeedbackFrames.h"
+#include "dsp/BandFormulas.h"
 #include "dsp/Float4.h"
 #include "dsp/PackedFeedbackLoops.h"
 
@@ -122,7 +122,7 @@ struct PackedFeedbackLanes
     /** The bands' last stage: the DC blocker, the output gain, the ±limit clamp and the peak. */
     [[gnu::always_inline]] Lanes finish (Lanes y, Lanes& x1, Lanes& y1, Lanes& peak, float limit) const noexcept
     {
-        const auto out = clamp4 (blockDcStep (y, blockerR, x1, y1) * gain, limit);
+        const auto out = finishBandSample (y, blockerR, x1, y1, gain, limit);
         peak = max4 (peak, abs4 (out));
         return out;
     }

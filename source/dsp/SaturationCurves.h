@@ -128,11 +128,18 @@ struct FullStrength
 {
 };
 
+/** Stands for a shape that blends its curve in itself, as `saturate` does. */
+struct BlendedByShape
+{
+};
+
 /** The dry value w cross-faded towards its shaped value by amount, in every lane. */
 template <typename Lanes, typename Amount>
 [[gnu::always_inline]] inline Lanes blendCurve (Lanes w, Lanes shaped, Amount amount) noexcept
 {
-    if constexpr (std::is_same_v<Amount, FullStrength>)
+    if constexpr (std::is_same_v<Amount, BlendedByShape>)
+        return shaped;
+    else if constexpr (std::is_same_v<Amount, FullStrength>)
         return w + (shaped - w);
     else
         return w + amount * (shaped - w);

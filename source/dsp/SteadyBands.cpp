@@ -1,6 +1,6 @@
 #include "dsp/SteadyBands.h"
 
-#include "dsp/FeedbackFrames.h"
+#include "dsp/BandFormulas.h"
 #include "dsp/Float4.h"
 #include "dsp/SaturationCurves.h"
 #include "dsp/WideFeedbackLoops.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/FeedbackFrames.h"
+#include "dsp/BandFormulas.h"
 #include "dsp/Float4.h"
 #include "dsp/WideFeedbackLoops.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DcBlocker.h"
 #include "dsp/Float4.h"
 #include "dsp/SaturationCurves.h"
 
@@ -24,9 +25,9 @@ template <typename Lanes, typename FedBack, typename Compensation>
         return clamp4 (feedsBackInput ? w : y / compensation, limit);
 }
 
-/** One sample of a band's steady feedback loop in every lane: w is x plus feedbackAmount times
-    the memory, shape (w) is blended in by amount (a factor, or FullStrength), and the memory
-    takes what the next sample feeds back. Returns the blended sample. */
+/** One sample of a band's feedback loop in every lane: w is x plus feedbackAmount times the
+    memory, shape (w) is blended in by amount (a factor, FullStrength, or BlendedByShape), and
+    the memory takes what the next sample feeds back. Returns the blended sample. */
 template <typename Lanes, typename FeedbackAmount, typename Shape, typename Amount, typename FedBack, typename Compensation>
 [[gnu::always_inline]] inline Lanes stepFeedbackLoop (Lanes x, Lanes& memory, FeedbackAmount feedbackAmount, Shape&& shape, Amount amount,
                                                        FedBack feedsBackInput, Compensation compensation, float limit) noexcept
@@ -35,6 +36,13 @@ template <typename Lanes, typename FeedbackAmount, typename Shape, typename Amou
     const auto y = blendCurve (w, shape (w), amount);
     memory = nextFeedbackMemory (w, y, feedsBackInput, compensation, limit);
     return y;
+}
+
+/** The band's last stage in every lane: the DC blocker, the output gain and the ±limit clamp. */
+template <typename Lanes, typename Coefficient, typename Gain>
+[[gnu::always_inline]] inline Lanes finishBandSample (Lanes y, Coefficient R, Lanes& x1, Lanes& y1, Gain gain, float limit) noexcept
+{
+    return clamp4 (blockDcStep (y, R, x1, y1) * gain, limit);
 }
 
 /** One step of a band's steady feedback loop over numFrames frames of samples that do not feed
