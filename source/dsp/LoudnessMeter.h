@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+
+namespace Tarnwhelm
+{
+/** Loudness of the last three seconds of a mono or stereo stream, K-weighted as ITU-R BS.1770
+    defines it, cheap enough to run and query on the audio thread. The window is a ring of 100 ms
+    sub-block sums: a query only reads the total kept for the completed sub-blocks. */
+class LoudnessMeter
+{
+public:
+    static constexpr int maxChannels = 2;
+    static constexpr double subBlockSeconds = 0.1;
+    static constexpr int windowSubBlocks = 30;
+    static constexpr int subBlocksBeforeReady = 4;
+
+    struct Biquad
+    {
+        double b0, b1, b2, a1, a2;
+    };
+
+    /** The two K-weighting stages for a sample rate: the high shelf for the head's acoustic
+        effect, then the high pass. */
+    static std::array<Biquad, 2> kWeighting (double sampleRate) noexcept;
+
+    /** Sets the filters and the sub-block length for the sample rate, and resets. */
+    void prepare (double sampleRate) noexcept;
+
+    /** Forgets everything measured: the window starts empty and the filters from silence. */
+    void reset() noexcept;
+
+    /** Measures the first one or two channels. */
+    void process (const float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** True once 400 ms have been measured; before, the loudness means little. */
+    bool isReady() const noexcept  { return filledSubBlocks >= subBlocksBeforeReady; }
+
+    /** LUFS over the completed sub-blocks of the window; minus infinity for digital silence and
+        before the first sub-block is complete. */
+    double getLoudness() const noexcept;
+
+    int getSubBlockLength() const noexcept  { return subBlockLength; }
+
+private:
+    struct FilterState
+    {
+        double shelf1 = 0.0, shelf2 = 0.0, highPass1 = 0.0, highPass2 = 0.0;
+    };
+
+    double weightedSquares (const float* samples, int numSamples, FilterState& state) const noexcept;
+    void completeSubBlock() noexcept;
+
+    std::array<Biquad, 2> stages = kWeighting (48000.0);
+    std::array<FilterState, maxChannels> filterStates {};
+    int subBlockLength = 4800;
+    int subBlockPosition = 0;
+    double subBlockSum = 0.0;
+    std::array<double, windowSubBlocks> subBlockSums {};
+    int nextSubBlock = 0;
+    int filledSubBlocks = 0;
+    double windowSum = 0.0;
+};
+}
