@@ -59,6 +59,10 @@ public:
     float outputGainDb = 0.0f;
     float mix = 1.0f;
     bool bypassed = false;
+    // Match the output's loudness to the input's.
+    bool autoGain = false;
+    // Play only what the saturation adds to the sounding bands.
+    bool delta = false;
 
 private:
     void processUnbypassed (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
