@@ -80,15 +80,15 @@ void GlobalControlsComponent::valueTreeRedirected (juce::ValueTree&)
 void GlobalControlsComponent::resized()
 {
     KnobSectionComponent::resized();
-    const auto bypassX = getWidth() - 84;
-    bypassButton.setBounds (bypassX, 8, 68, 22);
+    const auto bypass = titleRowSlot (getWidth() - titleRowRightMargin, 68);
+    bypassButton.setBounds (bypass);
 
-    constexpr int boxWidth = 58, captionWidth = 84, titleEnd = 90;
-    const auto boxX = bypassX - 6 - boxWidth;
-    oversamplingBox.setBounds (boxX, 8, boxWidth, 22);
+    const auto box = titleRowSlot (bypass.getX() - titleRowGap, 58);
+    oversamplingBox.setBounds (box);
 
-    const auto captionX = boxX - 4 - captionWidth;
-    oversamplingCaption.setVisible (captionX >= titleEnd);
-    oversamplingCaption.setBounds (captionX, 8, captionWidth, 22);
+    constexpr int titleEnd = 90;
+    const auto caption = titleRowSlot (box.getX() - 4, 84);
+    oversamplingCaption.setVisible (caption.getX() >= titleEnd);
+    oversamplingCaption.setBounds (caption);
 }
 }
