@@ -10,17 +10,16 @@ BodySectionComponent::BodySectionComponent (juce::AudioProcessorValueTreeState& 
                             { { { ParameterIDs::tilt, "Tilt", "Tilt - Shift tonal balance dark/bright", 0 },
                                 { ParameterIDs::body, "Body", "Body - Add or remove low-mid warmth", 1 },
                                 { ParameterIDs::air, "Air", "Air - Add or remove high frequency shimmer", 2 } } }),
-      parameterTree (parameters)
+      parameterTree (parameters),
+      autoGainWatcher (parameters, autoGainProperty, [this] { showAutoGainFromTree(); })
 {
     addSwitch (autoGainButton, onAutoGainChosen, "Auto Gain - Keeps the output as loud as the input, so comparisons are fair");
     addSwitch (deltaButton, onDeltaChosen, "Delta - Plays only what the saturation adds");
     showAutoGainFromTree();
-    parameterTree.state.addListener (this);
 }
 
 BodySectionComponent::~BodySectionComponent()
 {
-    parameterTree.state.removeListener (this);
     deltaButton.removeMouseListener (this);
     autoGainButton.removeMouseListener (this);
 }
@@ -41,17 +40,6 @@ void BodySectionComponent::showAutoGainFromTree()
 {
     const auto on = readAutoGain (parameterTree.state.getProperty (autoGainProperty)).value_or (false);
     autoGainButton.setToggleState (on, juce::dontSendNotification);
-}
-
-void BodySectionComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
-{
-    if (tree == parameterTree.state && property == autoGainProperty)
-        showAutoGainFromTree();
-}
-
-void BodySectionComponent::valueTreeRedirected (juce::ValueTree&)
-{
-    showAutoGainFromTree();
 }
 
 // The title row right of the title: Delta where GLOBAL has Bypass, Auto Gain before it.

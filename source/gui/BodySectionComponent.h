@@ -1,13 +1,13 @@
 #pragma once
 
 #include "gui/KnobSectionComponent.h"
+#include "gui/RootSettingWatcher.h"
 
 namespace Tarnwhelm
 {
 /** "BODY": the tone controls Tilt, Body and Air, and in its title row the two listening
     switches, Auto Gain and Delta. */
-class BodySectionComponent : public KnobSectionComponent,
-                             private juce::ValueTree::Listener
+class BodySectionComponent : public KnobSectionComponent
 {
 public:
     enum Knob { tiltKnob, bodyKnob, airKnob };
@@ -27,12 +27,11 @@ public:
 private:
     void addSwitch (juce::ToggleButton&, std::function<void (bool)>& onChosen, const juce::String& hint);
     void showAutoGainFromTree();
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
-    void valueTreeRedirected (juce::ValueTree&) override;
 
     juce::AudioProcessorValueTreeState& parameterTree;
     juce::ToggleButton autoGainButton { "Auto Gain" };
     juce::ToggleButton deltaButton { "Delta" };
+    RootSettingWatcher autoGainWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BodySectionComponent)
 };

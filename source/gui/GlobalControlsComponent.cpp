@@ -12,7 +12,8 @@ GlobalControlsComponent::GlobalControlsComponent (juce::AudioProcessorValueTreeS
                             { { { ParameterIDs::inputGain, "Input", "Input Gain - Adjust input level before saturation", 0 },
                                 { ParameterIDs::outputGain, "Output", "Output Gain - Adjust output level after saturation", 2 },
                                 { ParameterIDs::mix, "Mix", "Mix - Blend between dry and saturated signal", 1 } } }),
-      parameterTree (parameters)
+      parameterTree (parameters),
+      oversamplingWatcher (parameters, oversamplingProperty, [this] { showOversamplingFromTree(); })
 {
     bypassButton.setClickingTogglesState (true);
     addAndMakeVisible (bypassButton);
@@ -23,7 +24,6 @@ GlobalControlsComponent::GlobalControlsComponent (juce::AudioProcessorValueTreeS
 
 GlobalControlsComponent::~GlobalControlsComponent()
 {
-    parameterTree.state.removeListener (this);
     oversamplingBox.removeMouseListener (this);
     bypassButton.removeMouseListener (this);
 }
@@ -55,24 +55,12 @@ void GlobalControlsComponent::setUpOversampling()
     addAndMakeVisible (oversamplingBox);
     addAndMakeVisible (oversamplingCaption);
     watchControl (oversamplingBox, "Oversampling - Runs the saturation at a higher rate to keep aliasing out; costs CPU and adds latency");
-    parameterTree.state.addListener (this);
 }
 
 void GlobalControlsComponent::showOversamplingFromTree()
 {
     const auto factor = readOversamplingFactor (parameterTree.state.getProperty (oversamplingProperty)).value_or (1);
     oversamplingBox.setSelectedId (factor, juce::dontSendNotification);
-}
-
-void GlobalControlsComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
-{
-    if (tree == parameterTree.state && property == oversamplingProperty)
-        showOversamplingFromTree();
-}
-
-void GlobalControlsComponent::valueTreeRedirected (juce::ValueTree&)
-{
-    showOversamplingFromTree();
 }
 
 // The title row: the box right-aligned just left of Bypass, its caption before it where the
