@@ -5,7 +5,8 @@
 #include "dsp/DcBlocker.h"
 #include "dsp/Float4.h"
 #include "dsp/InstructionSet.h"
-#include "dsp/InterleavedStep.h"
+#include "dsp/PackedFeedbackLoops.h"
+#include "dsp/SignalKernels.h"
 #include "dsp/SaturationCurves.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -21,11 +22,7 @@ class BandChannel
 {
 public:
     static constexpr float limit = 4.0f;
-    static constexpr int maxBandChannels = BandLayout::numBands;
     static constexpr int maxFeedbackDelay = 8;
-
-    /** At the host rate, processSteady's loops read and finish their samples in groups this long. */
-    static constexpr int steadySamplesPerGroup = 4;
 
     /** sampleRate is the rate the band runs at; feedbackDelay (1 to maxFeedbackDelay) is how
         many samples the feedback loop takes, so that it spans one host sample when oversampled. */
@@ -34,36 +31,46 @@ public:
 
     /** The vector instructions the feedback loops (at the host rate, 4x and 8x) and the steady
         bands' finish use; four lanes where this machine lacks the set. Both give the same samples. */
-    void setInstructionSet (InstructionSet set) noexcept;
+    void setInstructionSet (InstructionSet set) noexcept  { kernels = &SignalKernels::forInstructionSet (set); }
 
-    /** Takes the block's values and processes the samples while any of them glides; returns how
-        many samples that was and raises peak to theirs. */
-    int processRamp (const BandParameters& parameters, float* const* channels, int numChannels, int numSamples, float& peak) noexcept;
+    /** Takes the block's values: the type, and the targets drive, feedback and gain glide to
+        (the first block after a reset starts at them). Once per block, before the queries and
+        the processing below. */
+    void takeValues (const BandParameters& parameters) noexcept;
 
-    /** The rest of a block, from sample start on, for up to maxBandChannels bands whose values hold still. Their
-        feedback loops run interleaved sample by sample, so the loops' latencies overlap. Raises
-        each band's peak to that of its samples.
+    /** Processes the samples while any value glides; returns how many samples that was and
+        raises peak to theirs. */
+    int processRamp (float* const* channels, int numChannels, int numSamples, float& peak) noexcept;
 
-        At the host rate, the neighbours' steps run alongside the loops, when there are any. The
-        loops read steadySamplesPerGroup samples at a time, each group only after the step before
-        has run once per sample of the group before it, and the bands without feedback are shaped
-        after the loops: so the stage before the bands can run alongside, one group ahead. The step
-        after runs once each group is finished and stored: when every band has a loop, the stage
-        after the bands can take the group while the loops run on. */
-    static void processSteady (BandChannel* const* bandChannels, const int* types, float* const* const* channels, float* peaks,
-                               int numBandChannels, int numChannels, int start, int numSamples,
-                               LoopNeighbours neighbours = {}) noexcept;
+    /** True when no value glides, so that processRamp would process no sample. */
+    bool holdsStill() const noexcept  { return ! isRamping(); }
 
-    /** Takes the block's values like processRamp; true when none of them glides, so that
-        processRamp would process no sample. */
-    bool holdsStill (const BandParameters& parameters) noexcept;
-
-    /** What processSteady feeds back with, of the memory; zero means the band has no loop. */
+    /** What the steady loop feeds back with, of the memory; zero means the band has no loop. */
     float steadyFeedbackAmount() const noexcept  { return 0.8f * feedbackSmoother.getTargetValue(); }
 
-    /** Takes the block's values like processRamp; true when nothing glides and every memory is
-        zero, so that a silent block leaves the band silent and unchanged. */
-    bool isQuiet (const BandParameters& parameters) noexcept;
+    /** The band's curve at its steady drive. */
+    SteadyCurve steadyCurve() const noexcept  { return SteadyCurve (type, driveSmoother.getTargetValue()); }
+
+    /** How many samples the feedback loop takes, and the kernels the band runs on. */
+    int getFeedbackDelay() const noexcept              { return feedbackDelay; }
+    const SignalKernels& getKernels() const noexcept   { return *kernels; }
+
+    /** The loop's memory as a ring, lane c for channel c, from what is fed back next. */
+    using FeedbackLine = std::array<Float4, maxFeedbackDelay>;
+    FeedbackLine loadFeedbackLine() const noexcept;
+    void storeFeedbackLine (const FeedbackLine& line, int next) noexcept;
+    int nextInLine (int position) const noexcept  { return position + 1 == feedbackDelay ? 0 : position + 1; }
+
+    /** Samples start to numSamples through the curve alone, for a band without feedback: w is
+        the band sample itself, and only the memory of the loop's last samples is kept. */
+    void shapeWithoutFeedback (const SteadyCurve& curve, float* const* channels, int numChannels, int start, int numSamples) noexcept;
+
+    /** The DC blocker's state and the peak from lanes of the packed bands. */
+    void takeFinishFrom (const PackedFeedbackLoops& packed, int lanesOfBand, int numChannels, float& peak) noexcept;
+
+    /** True when nothing glides and every memory is zero, so that a silent block leaves the
+        band silent and unchanged. */
+    bool isQuiet() const noexcept;
 
     /** Clears the feedback memory and DC blocker if they hold a non-finite value. */
     void clearNonFiniteState() noexcept;
@@ -84,41 +91,14 @@ private:
         float feedbackAmount, gain, compensation;
     };
 
-    struct SteadyLoop;
-
-    /** The loop's memory as a ring, lane c for channel c, from what is fed back next. */
-    using FeedbackLine = std::array<Float4, maxFeedbackDelay>;
-    FeedbackLine loadFeedbackLine() const noexcept;
-    void storeFeedbackLine (const FeedbackLine& line, int next) noexcept;
-    int nextInLine (int position) const noexcept  { return position + 1 == feedbackDelay ? 0 : position + 1; }
-
-    void takeValues (const BandParameters& parameters) noexcept;
     void start (const BandParameters& parameters, float targetGain) noexcept;
     bool isRamping() const noexcept;
 
     template <bool feedsBackInput, typename Shape>
     float processSample (int channel, float x, const Frame& frame, Shape&& shape, Float4& memory) noexcept;
 
-    template <int numChannels>
-    static void runFeedbackLoops (SteadyLoop* loops, int numLoops, int start, int numSamples, LoopNeighbours neighbours) noexcept;
-
-    static void runPackedFeedbackLoops (const SteadyLoop* loops, int numLoops, int numChannels, int start, int numSamples,
-                                        LoopNeighbours neighbours) noexcept;
-
-    template <int numChannels, int loopLength>
-    static void runFeedbackLoopsInSteps (SteadyLoop* loops, int numLoops, int start, int numSamples) noexcept;
-
-    template <size_t framesPerStep>
-    static int runWideSteps (const SteadyLoop* loops, int numLoops, std::array<Float4, framesPerStep>* frames,
-                             int numChannels, int loopLength, int start, int numSamples) noexcept;
-
-    void shapeWithoutFeedback (const SteadyCurve& curve, float* const* channels, int numChannels, int start, int numSamples) noexcept;
-
-    template <int numChannels>
-    static void finishSteady (BandChannel* const* bandChannels, float* const* const* channels, float* const* peaks,
-                              int numBandChannels, int start, int numSamples) noexcept;
-
     int feedbackDelay = 1;
-    InstructionSet instructionSet = widestSupportedInstructionSet();
+    int type = 0;
+    const SignalKernels* kernels = &SignalKernels::forInstructionSet (widestSupportedInstructionSet());
 };
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "dsp/BandLayout.h"
 #include "dsp/LinkwitzRileyLanes.h"
 
 namespace Tarnwhelm
 {
+static_assert (BandLayout::numBands == 4,
+               "the split's filters and kernels are laid out for four bands at three crossovers: BandLayout::numBands changed without them");
+
 /** The five filters of the band split, laid out in lanes so that filters that run side by side
     share instructions. The split at crossover 2 gives a lower and an upper half; the allpasses
     give each half the phase shift of the other half's crossover; the outer crossovers split the

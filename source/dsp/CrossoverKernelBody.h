@@ -255,42 +255,31 @@ namespace
             ++k;
         }
 
-        static void stepIfAnyLeft (void* context) noexcept
+        void stepIfAnyLeft() noexcept
         {
-            auto& stepper = *static_cast<PipelineStepper*> (context);
-
-            if (! stepper.isDone())
-                stepper.step();
+            if (! isDone())
+                step();
         }
     };
 
-    template <bool stereo>
-    void splitChannelsAlongside (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft,
-                                 float* const* bandRight, const CrossoverKernel::DryPath& dry, int numSamples,
-                                 const CrossoverKernel::Alongside& alongside) noexcept
+    /** A block's split alongside another stage: splits samplesAhead samples (all, if fewer),
+        hands runAlongside the stepper, whose stepIfAnyLeft splits the next sample each time it
+        is called, and splits what it leaves. */
+    template <bool stereo, typename RunAlongside>
+    [[gnu::always_inline]] inline void splitAlongside (const CrossoverKernel::SplitAlongside& split, int samplesAhead, RunAlongside&& runAlongside) noexcept
     {
-        SplitPipeline<stereo> pipeline (filters, left, right, bandLeft, bandRight, &dry);
-        PipelineStepper<stereo> stepper { pipeline, numSamples };
+        SplitPipeline<stereo> pipeline (split.filters, split.left, split.right, split.bandLeft.data(), split.bandRight.data(), &split.dry);
+        PipelineStepper<stereo> stepper { pipeline, split.numSamples };
 
-        while (! stepper.isDone() && stepper.k < alongside.samplesAhead + stepper.lag)
+        while (! stepper.isDone() && stepper.k < samplesAhead + stepper.lag)
             stepper.step();
 
-        alongside.run (alongside.context, { PipelineStepper<stereo>::stepIfAnyLeft, &stepper });
+        runAlongside (stepper);
 
         while (! stepper.isDone())
             stepper.step();
 
-        pipeline.storeState (filters);
-    }
-
-    void splitBlockAlongside (CrossoverFilters& filters, const float* left, const float* right, float* const* bandLeft,
-                              float* const* bandRight, const CrossoverKernel::DryPath& dry, int numSamples,
-                              const CrossoverKernel::Alongside& alongside) noexcept
-    {
-        if (bandRight != nullptr)
-            splitChannelsAlongside<true> (filters, left, right, bandLeft, bandRight, dry, numSamples, alongside);
-        else
-            splitChannelsAlongside<false> (filters, left, right, bandLeft, bandRight, dry, numSamples, alongside);
+        pipeline.storeState (split.filters);
     }
 
     void splitBlock (CrossoverFilters& filters, const float* left, const float* right,

@@ -1,6 +1,5 @@
 #include "dsp/CrossoverNetwork.h"
 
-#include "dsp/CrossoverKernel.h"
 
 namespace Tarnwhelm
 {
@@ -19,11 +18,6 @@ void CrossoverNetwork::reset() noexcept
 {
     for (auto* filter : { &filters.middle, &filters.allpasses, &filters.outer })
         filter->reset();
-}
-
-void CrossoverNetwork::setInstructionSet (InstructionSet set) noexcept
-{
-    instructionSet = isSupported (set) ? set : InstructionSet::fourLanes;
 }
 
 double CrossoverNetwork::limitCutoff (float frequency) const noexcept
@@ -47,59 +41,58 @@ void CrossoverNetwork::setFrequencies (const std::array<float, BandLayout::numCr
     }
 }
 
-// The kernel gets the bands' left and right buffers; for mono, right is left and the right
-// buffers are null, and the right lanes' memories are left as they were.
-template <typename Kernel>
-void CrossoverNetwork::splitWith (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
-                                  int numChannels, Kernel&& kernel) noexcept
+CrossoverKernel::SplitAlongside::BandChannels CrossoverNetwork::channelOfBands (std::array<juce::AudioBuffer<float>, numBands>& bands,
+                                                                              int channel) noexcept
 {
-    std::array<float*, numBands> bandLeft {}, bandRight {};
+    CrossoverKernel::SplitAlongside::BandChannels channels {};
 
     for (size_t band = 0; band < (size_t) numBands; ++band)
-    {
-        bandLeft[band] = bands[band].getWritePointer (0);
-        bandRight[band] = numChannels >= 2 ? bands[band].getWritePointer (1) : nullptr;
-    }
+        channels[band] = bands[band].getWritePointer (channel);
 
-    const auto* left = input.getReadPointer (0);
-
-    if (numChannels >= 2)
-    {
-        kernel (left, input.getReadPointer (1), bandLeft.data(), bandRight.data());
-        return;
-    }
-
-    const auto saved = filters;
-    kernel (left, left, bandLeft.data(), nullptr);
-    restoreRightLanes (saved);
+    return channels;
 }
 
+// A mono block runs the right lanes on the left input, and leaves the bands' right buffers as
+// they are; the right lanes' memories are put back after it.
 void CrossoverNetwork::split (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
                               int numChannels, int numSamples) noexcept
 {
-    splitWith (input, bands, numChannels, [this, numSamples] (const float* left, const float* right, float* const* bandLeft,
-                                                              float* const* bandRight)
-    {
-        if (instructionSet == InstructionSet::avx2)
-            CrossoverKernel::splitAvx2 (filters, left, right, bandLeft, bandRight, numSamples);
-        else
-            CrossoverKernel::splitFourLanes (filters, left, right, bandLeft, bandRight, numSamples);
-    });
+    const auto stereo = numChannels >= 2;
+    const auto* left = input.getReadPointer (0);
+    const auto bandLeft = channelOfBands (bands, 0);
+    const auto bandRight = stereo ? channelOfBands (bands, 1) : CrossoverKernel::SplitAlongside::BandChannels {};
+
+    if (! stereo)
+        beforeMonoSplit = filters;
+
+    kernels->split (filters, left, stereo ? input.getReadPointer (1) : left, bandLeft.data(), stereo ? bandRight.data() : nullptr, numSamples);
+    endSplitAlongside (numChannels);
 }
 
-void CrossoverNetwork::splitAlongside (const juce::AudioBuffer<float>& input, std::array<juce::AudioBuffer<float>, numBands>& bands,
-                                       juce::AudioBuffer<float>& dry, DcBlocker& dryBlocker, int numChannels, int numSamples,
-                                       const CrossoverKernel::Alongside& alongside) noexcept
+CrossoverKernel::SplitAlongside CrossoverNetwork::startSplitAlongside (const juce::AudioBuffer<float>& input,
+                                                                       std::array<juce::AudioBuffer<float>, numBands>& bands,
+                                                                       juce::AudioBuffer<float>& dry, DcBlocker& dryBlocker, int numChannels,
+                                                                       int numSamples) noexcept
 {
-    splitWith (input, bands, numChannels, [&] (const float* left, const float* right, float* const* bandLeft, float* const* bandRight)
-    {
-        const CrossoverKernel::DryPath dryPath { dry.getWritePointer (0), bandRight != nullptr ? dry.getWritePointer (1) : nullptr, dryBlocker };
+    const auto stereo = numChannels >= 2;
 
-        if (instructionSet == InstructionSet::avx2)
-            CrossoverKernel::splitAlongsideAvx2 (filters, left, right, bandLeft, bandRight, dryPath, numSamples, alongside);
-        else
-            CrossoverKernel::splitAlongsideFourLanes (filters, left, right, bandLeft, bandRight, dryPath, numSamples, alongside);
-    });
+    if (! stereo)
+        beforeMonoSplit = filters;
+
+    return { filters,
+             input.getReadPointer (0),
+             input.getReadPointer (stereo ? 1 : 0),
+             channelOfBands (bands, 0),
+             stereo ? channelOfBands (bands, 1) : CrossoverKernel::SplitAlongside::BandChannels {},
+             { dry.getWritePointer (0), stereo ? dry.getWritePointer (1) : nullptr, dryBlocker },
+             numSamples,
+             stereo };
+}
+
+void CrossoverNetwork::endSplitAlongside (int numChannels) noexcept
+{
+    if (numChannels < 2)
+        restoreRightLanes (beforeMonoSplit);
 }
 
 void CrossoverNetwork::restoreRightLanes (const CrossoverFilters& saved) noexcept

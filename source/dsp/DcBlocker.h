@@ -5,6 +5,17 @@
 
 namespace Tarnwhelm
 {
+/** One step of the DC blocker y = R y1 + (x - x1), in every lane of Lanes (a float or a vector
+    of them); x1 and y1 then hold this step's input and output. */
+template <typename Lanes, typename Coefficient>
+[[gnu::always_inline]] inline Lanes blockDcStep (Lanes x, Coefficient R, Lanes& x1, Lanes& y1) noexcept
+{
+    const auto y = R * y1 + (x - x1);
+    x1 = x;
+    y1 = y;
+    return y;
+}
+
 /** First-order high-pass near 5 Hz that removes the DC the curves and the feedback create. */
 struct DcBlocker
 {
@@ -19,10 +30,7 @@ struct DcBlocker
     // could be the one the linker hands to every other caller.
     [[gnu::always_inline]] float process (int channel, float x) noexcept
     {
-        const auto y = R * y1[(size_t) channel] + (x - x1[(size_t) channel]);
-        x1[(size_t) channel] = x;
-        y1[(size_t) channel] = y;
-        return y;
+        return blockDcStep (x, R, x1[(size_t) channel], y1[(size_t) channel]);
     }
 
     void processInPlace (int channel, float* samples, int numSamples) noexcept
@@ -40,13 +48,8 @@ struct DcBlocker
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto l = left[i], r = right[i];
-            leftY = R * leftY + (l - leftX);
-            rightY = R * rightY + (r - rightX);
-            leftX = l;
-            rightX = r;
-            left[i] = leftY;
-            right[i] = rightY;
+            left[i] = blockDcStep (left[i], R, leftX, leftY);
+            right[i] = blockDcStep (right[i], R, rightX, rightY);
         }
 
         x1 = { leftX, rightX };

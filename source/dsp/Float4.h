@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 
 namespace Tarnwhelm
@@ -67,6 +68,10 @@ Lanes clamp4 (Lanes v, float limit) noexcept
     return (Lanes) ((Mask) min4 (abs4 (v), broadcastTo<Lanes> (limit)) | sign);
 }
 
+/** clamp4 for one float: std::clamp gives the same value in every case, the zeros' signs and
+    not-a-number included. */
+inline float clamp4 (float v, float limit) noexcept  { return std::clamp (v, -limit, limit); }
+
 /** Rows become columns: lane k of the result's row r is lane r of the argument's row k. */
 inline void transpose4 (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
 {
@@ -130,4 +135,75 @@ template <typename Lanes>
     const auto ratio = (negative ? -e : e) / (e + 2.0f);
     return magnitude >= 30.0f ? (negative ? -one : one) : ratio;
 }
+
+/** How a kernel body sees its lane type: a register is one or more halves of four lanes, each
+    half four samples of one stream (a band's channel) or four of anything else side by side. A
+    body written over LaneLayout<Lanes> runs at every width; each width's specialisation lives
+    with its type. */
+template <typename Lanes>
+struct LaneLayout;
+
+template <>
+struct LaneLayout<Float4>
+{
+    static constexpr int halves = 1;
+    static constexpr int samplesPerFrame = 2;
+
+    /** Four samples from at of each half's stream. */
+    [[gnu::always_inline]] static Float4 load (const float* const* streams, int at) noexcept  { return loadFloat4 (streams[0] + at); }
+    [[gnu::always_inline]] static void store (Float4 v, float* const* streams, int at) noexcept  { storeFloat4 (v, streams[0] + at); }
+
+    /** count (up to four) samples from at of each half's stream; a null stream reads zeros. */
+    [[gnu::always_inline]] static Float4 loadOrZero (const float* const* streams, int at, int count) noexcept
+    {
+        return streams[0] != nullptr ? loadFloat4 (streams[0] + at, count) : Float4 {};
+    }
+
+    /** The first count lanes of each half to its stream from at; a null stream is skipped. */
+    [[gnu::always_inline]] static void storeIfAny (Float4 v, float* const* streams, int at, int count) noexcept
+    {
+        if (streams[0] != nullptr)
+            storeFloat4 (v, streams[0] + at, count);
+    }
+
+    /** A frame: the first two samples from at of two channels (right null for mono: zeros),
+        lane 2s + c for sample s of channel c. Built from single floats: a vector half filled in
+        memory would be read back before its store could be forwarded. */
+    [[gnu::always_inline]] static Float4 loadFrame (const float* left, const float* right, int at) noexcept
+    {
+        return right != nullptr ? Float4 { left[at], right[at], left[at + 1], right[at + 1] } : Float4 { left[at], 0.0f, left[at + 1], 0.0f };
+    }
+
+    [[gnu::always_inline]] static void storeFrame (Float4 frame, float* left, float* right, int at) noexcept
+    {
+        left[at] = frame[0];
+        left[at + 1] = frame[2];
+
+        if (right != nullptr)
+        {
+            right[at] = frame[1];
+            right[at + 1] = frame[3];
+        }
+    }
+
+    /** Four rows of four samples become four samples of four streams, within each half. */
+    [[gnu::always_inline]] static void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept  { transpose4 (a, b, c, d); }
+
+    /** Lane k of each half in all that half's lanes. */
+    template <int k>
+    [[gnu::always_inline]] static Float4 spread (Float4 v) noexcept  { return __builtin_shufflevector (v, v, k, k, k, k); }
+
+    /** In each half, lane 0 from input and lane j from lane j - 1 of previous. */
+    [[gnu::always_inline]] static Float4 shiftIn (Float4 previous, Float4 input) noexcept  { return __builtin_shufflevector (previous, input, 4, 0, 1, 2); }
+
+    /** In each half, lane k from the last lane of value k. */
+    [[gnu::always_inline]] static Float4 lastLanes (Float4 first, Float4 second, Float4 third, Float4 fourth) noexcept
+    {
+        return __builtin_shufflevector (__builtin_shufflevector (first, second, 3, 7, 3, 7), __builtin_shufflevector (third, fourth, 3, 7, 3, 7),
+                                        0, 1, 4, 5);
+    }
+
+    [[gnu::always_inline]] static Float4 half (Float4 v, int) noexcept  { return v; }
+    [[gnu::always_inline]] static Float4 ofHalves (const Float4* halves) noexcept  { return halves[0]; }
+};
 }

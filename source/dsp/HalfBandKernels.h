@@ -1,7 +1,5 @@
 #pragma once
 
-#include "dsp/InstructionSet.h"
-
 namespace Tarnwhelm
 {
 /** The inner loops of a half-band stage over one stream of samples, built for one instruction
@@ -22,11 +20,5 @@ struct HalfBandKernels
 
     /** Splits 2 numOutput samples into the even- and odd-numbered ones. */
     void (*deinterleave) (const float* input, float* even, float* odd, int numOutput) noexcept;
-
-    /** The kernels for the set; four lanes where this machine lacks the set. */
-    static const HalfBandKernels& forInstructionSet (InstructionSet set) noexcept;
 };
-
-/** Defined in the one file built with AVX2. */
-extern const HalfBandKernels halfBandKernelsAvx2;
 }

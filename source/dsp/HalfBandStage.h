@@ -1,7 +1,9 @@
 #pragma once
 
+#include "dsp/BandLayout.h"
 #include "dsp/HalfBandKernels.h"
 #include "dsp/InstructionSet.h"
+#include "dsp/SignalKernels.h"
 
 #include <array>
 #include <cstddef>
@@ -17,7 +19,7 @@ class HalfBandStage
 {
 public:
     static constexpr int maxTapPairs = 40;
-    static constexpr int maxStreams = 8;
+    static constexpr int maxStreams = 2 * BandLayout::numBands;
     static constexpr int maxExtraDelay = 4;
 
     /** tapPairs sets the filter's length (4 tapPairs - 1 taps); maxBlock is the most samples
@@ -27,7 +29,7 @@ public:
     /** Delays the way up's output by 2 extraDelay (up to 2 maxExtraDelay) more samples at the
         higher rate, at no cost: its windows just reach further back. Clears the histories. */
     void setExtraDelay (int extraDelay) noexcept;
-    void setInstructionSet (InstructionSet set) noexcept  { kernels = &HalfBandKernels::forInstructionSet (set); }
+    void setInstructionSet (InstructionSet set) noexcept  { kernels = &SignalKernels::forInstructionSet (set).halfBand; }
     void reset() noexcept;
 
     /** Where a stream's input to the next upsample call goes: the stage filters it in place. */
@@ -69,6 +71,6 @@ private:
     std::array<float, maxTapPairs> coefficients {};
     int numPairs = 0;
     std::array<History, maxStreams> evenHistories, oddHistories;
-    const HalfBandKernels* kernels = &HalfBandKernels::forInstructionSet (widestSupportedInstructionSet());
+    const HalfBandKernels* kernels = &SignalKernels::forInstructionSet (widestSupportedInstructionSet()).halfBand;
 };
 }

@@ -27,15 +27,15 @@ namespace
     }
 
     // Adds the sources sample by sample in their order, the first one to start.
-    template <int numSources>
-    void sumSources (float* destination, const std::array<const float*, 4>& sources, float start, int numSamples) noexcept
+    template <size_t numSources>
+    void sumSources (float* destination, const std::array<const float*, numSources>& sources, float start, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
         {
             auto sum = start + sources[0][i];
 
-            for (int k = 1; k < numSources; ++k)
-                sum += sources[(size_t) k][i];
+            for (size_t k = 1; k < numSources; ++k)
+                sum += sources[k][i];
 
             destination[i] = sum;
         }
@@ -232,6 +232,10 @@ void MultibandEngine::processUnbypassed (juce::AudioBuffer<float>& buffer, int n
         started = true;
     }
 
+    // The one place the bands read their values in a block; what follows only asks them.
+    for (size_t k = 0; k < bandChannels.size(); ++k)
+        bandChannels[k].takeValues (bands[k]);
+
     if (isSilentWithQuietState (buffer, numChannels, numSamples))
     {
         passSilence (buffer, numChannels, numSamples);
@@ -289,7 +293,7 @@ void MultibandEngine::applySwitchFade (juce::AudioBuffer<float>& buffer, int num
 
 // Every curve maps 0 to 0, so with all memories at zero and no value gliding, every stage of a
 // silent block computes zeros and leaves its memory as it was.
-bool MultibandEngine::isSilentWithQuietState (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+bool MultibandEngine::isSilentWithQuietState (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept
 {
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -300,7 +304,7 @@ bool MultibandEngine::isSilentWithQuietState (const juce::AudioBuffer<float>& bu
     bool bandsQuiet = true;
 
     for (size_t k = 0; k < bandChannels.size(); ++k)
-        bandsQuiet = bandChannels[k].isQuiet (bands[k]) && bandsQuiet;
+        bandsQuiet = bandChannels[k].isQuiet() && bandsQuiet;
 
     const auto oversamplingQuiet = oversampler.getFactor() == 1 || (oversampler.hasZeroState() && dryDelay.hasZeroState());
     return bandsQuiet && ! mixSmoother.isSmoothing() && tone.isQuiet() && crossover.hasZeroState() && dryDcBlocker.hasZeroState()
@@ -398,7 +402,7 @@ void MultibandEngine::buildDryPath (int numChannels, int numSamples) noexcept
             sources[k] = bandBuffers[k].getReadPointer (channel);
 
         // Negative zero adds nothing, not even to a negative zero: the first band is as if copied.
-        sumSources<numBands> (dryBuffer.getWritePointer (channel), sources, -0.0f, numSamples);
+        sumSources (dryBuffer.getWritePointer (channel), sources, -0.0f, numSamples);
     }
 
     if (numChannels == 2)
@@ -428,7 +432,7 @@ void MultibandEngine::processBands (int numChannels, int numSamples) noexcept
 // split runs inside the loops, a few samples ahead of them: the loops' long chains of dependent
 // steps leave the processor room for the split's, which would otherwise run on their own. The
 // same goes for the output stage behind them, whose chain is tone's.
-bool MultibandEngine::canRunBandsAlongsideSplit() noexcept
+bool MultibandEngine::canRunBandsAlongsideSplit() const noexcept
 {
     if (oversampler.getFactor() != 1)
         return false;
@@ -437,7 +441,7 @@ bool MultibandEngine::canRunBandsAlongsideSplit() noexcept
 
     for (size_t k = 0; k < bandChannels.size(); ++k)
     {
-        holdStill = bandChannels[k].holdsStill (bands[k]) && holdStill;
+        holdStill = bandChannels[k].holdsStill() && holdStill;
         anyLoop = anyLoop || bandChannels[k].steadyFeedbackAmount() != 0.0f;
     }
 
@@ -452,29 +456,18 @@ bool MultibandEngine::canRunOutputBehindBands() const noexcept
     return dryDelay.getDelay() == 0 && std::all_of (bandChannels.begin(), bandChannels.end(), inLoop);
 }
 
+// The loops split the block a group ahead of them as they go, with the dry path, and hand each
+// group they finish to the output stage when it can run behind them.
 void MultibandEngine::splitAlongsideBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    struct Block
-    {
-        MultibandEngine& engine;
-        int numChannels, numSamples;
-    } block { *this, numChannels, numSamples };
+    auto split = crossover.startSplitAlongside (buffer, bandBuffers, dryBuffer, dryDcBlocker, numChannels, numSamples);
+    std::array<float* const*, numBands> samples {};
 
-    const auto runBands = [] (void* context, InterleavedStep splitNext) noexcept
-    {
-        auto& [engine, blockChannels, blockSamples] = *static_cast<Block*> (context);
-        std::array<float* const*, numBands> samples {};
+    for (size_t k = 0; k < (size_t) numBands; ++k)
+        samples[k] = bandBuffers[k].getArrayOfWritePointers();
 
-        for (size_t k = 0; k < (size_t) numBands; ++k)
-            samples[k] = engine.bandBuffers[k].getArrayOfWritePointers();
-
-        const auto output = engine.canRunOutputBehindBands() ? engine.outputStage.follower() : FinishedSamplesStep {};
-        engine.runSteadyBands (samples.data(), blockChannels, 0, blockSamples, { splitNext, output });
-    };
-
-    // The split also sums the dry path and blocks its DC.
-    const CrossoverKernel::Alongside alongside { runBands, &block, BandChannel::steadySamplesPerGroup };
-    crossover.splitAlongside (buffer, bandBuffers, dryBuffer, dryDcBlocker, numChannels, numSamples, alongside);
+    runSteadyBands (samples.data(), numChannels, 0, numSamples, { &split, canRunOutputBehindBands() ? &outputStage : nullptr });
+    crossover.endSplitAlongside (numChannels);
 }
 
 // In pieces short enough for the filters' buffers and for the bands' samples at the top rate to
@@ -506,7 +499,7 @@ void MultibandEngine::runBandLoops (std::array<float* const*, numBands>& samples
     std::array<int, numBands> rampedSamples {};
 
     for (size_t k = 0; k < (size_t) numBands; ++k)
-        rampedSamples[k] = bandChannels[k].processRamp (bands[k], samples[k], numChannels, numSamples, bandPeak[k]);
+        rampedSamples[k] = bandChannels[k].processRamp (samples[k], numChannels, numSamples, bandPeak[k]);
 
     // Usually no band glides (or all start together) and the four run side by side.
     if (std::all_of (rampedSamples.begin(), rampedSamples.end(), [&] (int count) { return count == rampedSamples[0]; }))
@@ -518,7 +511,7 @@ void MultibandEngine::runBandLoops (std::array<float* const*, numBands>& samples
         for (size_t k = 0; k < (size_t) numBands; ++k)
         {
             auto* band = &bandChannels[k];
-            BandChannel::processSteady (&band, &bands[k].type, &samples[k], &bandPeak[k], 1, numChannels, rampedSamples[k], numSamples);
+            SteadyBands::process (&band, &samples[k], &bandPeak[k], 1, numChannels, rampedSamples[k], numSamples);
         }
     }
 }
@@ -527,15 +520,11 @@ void MultibandEngine::runSteadyBands (float* const* const* samples, int numChann
                                       LoopNeighbours neighbours) noexcept
 {
     std::array<BandChannel*, numBands> channelsOfBand {};
-    std::array<int, numBands> types {};
 
     for (size_t k = 0; k < (size_t) numBands; ++k)
-    {
         channelsOfBand[k] = &bandChannels[k];
-        types[k] = bands[k].type;
-    }
 
-    BandChannel::processSteady (channelsOfBand.data(), types.data(), samples, bandPeak.data(), numBands, numChannels, start, numSamples,
+    SteadyBands::process (channelsOfBand.data(), samples, bandPeak.data(), numBands, numChannels, start, numSamples,
                                 neighbours);
 }
 

@@ -11,6 +11,7 @@
 #include "dsp/OutputStage.h"
 #include "dsp/Oversampler.h"
 #include "dsp/SampleDelay.h"
+#include "dsp/SteadyBands.h"
 #include "dsp/ToneSection.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -71,7 +72,7 @@ private:
     void keepInputHistory (const float* const* channels, int numChannels, int numSamples) noexcept;
     int lookBackLength() const noexcept  { return 2 * getLatencyInSamples(); }
     bool canSwitchAtOnce() const noexcept;
-    bool isSilentWithQuietState (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    bool isSilentWithQuietState (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     void passSilence (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void prepareBuffers (int numSamples);
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
@@ -79,7 +80,7 @@ private:
     OutputStage::Block outputBlock (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void buildDryPath (int numChannels, int numSamples) noexcept;
     void processBands (int numChannels, int numSamples) noexcept;
-    bool canRunBandsAlongsideSplit() noexcept;
+    bool canRunBandsAlongsideSplit() const noexcept;
     bool canRunOutputBehindBands() const noexcept;
     void splitAlongsideBands (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void processOversampledBands (int numChannels, int numSamples) noexcept;

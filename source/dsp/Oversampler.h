@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BandLayout.h"
 #include "dsp/HalfBandStage.h"
 #include "dsp/InstructionSet.h"
 
@@ -16,7 +17,7 @@ namespace Tarnwhelm
 class Oversampler
 {
 public:
-    static constexpr int numLanes = 4;
+    static constexpr int numLanes = BandLayout::numBands;
     static constexpr int maxFactor = 8;
 
     using LaneChannels = std::array<float* const*, numLanes>;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "dsp/BandFinish.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/FeedbackFrames.h"
 #include "dsp/Float4.h"
 #include "dsp/PackedFeedbackLoops.h"
 
@@ -73,49 +74,57 @@ struct PackedFeedbackLanes
     template <bool atFullStrength, PackedFeedbackLoops::FedBackInput fedBack>
     [[gnu::always_inline]] Lanes step (Lanes x, Lanes& memory, float limit) const noexcept
     {
-        const auto w = x + feedbackAmount * memory;
-
-        // The curves' lanes do not overlap, so their values join by OR; the first curve, whose
-        // chain is the longest, joins last, in one choice of lanes after its result.
-        const auto shapeOf = [w] (const Curve& curve)
-        {
-            return curve.curve.visit ([w] (const auto& shaper) { return (Mask) shaper.shape (w); });
-        };
-
-        const auto first = numCurves > 0 ? shapeOf (curves[0]) : Mask {};
-        auto others = (Mask) w & passing;
-
-        for (int k = 1; k < numCurves; ++k)
-            others |= shapeOf (curves[(size_t) k]) & curves[(size_t) k].lanes;
-
-        const auto shaped = (Lanes) (numCurves > 0 ? (curves[0].lanes ? first : others) : others);
-
         // At full strength the factor is left out as the band's own loop does: exact for an
         // amount of one, and for a lane passing through too, where shaped - w is +0 or NaN.
-        const auto y = atFullStrength ? w + (shaped - w) : w + amount * (shaped - w);
-        memory = clamp4 (fedBackLanes<fedBack> (w, y), limit);
-        return y;
+        if constexpr (atFullStrength)
+            return stepFeedbackLoop (x, memory, feedbackAmount, shapeAll(), FullStrength {}, fedBackLanes<fedBack>(), compensation, limit);
+        else
+            return stepFeedbackLoop (x, memory, feedbackAmount, shapeAll(), amount, fedBackLanes<fedBack>(), compensation, limit);
+    }
+
+    /** Every lane through its band's curve; a lane of no curve (passing) keeps w. The curves'
+        lanes do not overlap, so their values join by OR; the first curve, whose chain is the
+        longest, joins last, in one choice of lanes after its result. */
+    [[gnu::always_inline]] auto shapeAll() const noexcept
+    {
+        return [this] (Lanes w) [[gnu::always_inline]]
+        {
+            const auto shapeOf = [w] (const Curve& curve)
+            {
+                return curve.curve.visit ([w] (const auto& shaper) { return (Mask) shaper.shape (w); });
+            };
+
+            const auto first = numCurves > 0 ? shapeOf (curves[0]) : Mask {};
+            auto others = (Mask) w & passing;
+
+            for (int k = 1; k < numCurves; ++k)
+                others |= shapeOf (curves[(size_t) k]) & curves[(size_t) k].lanes;
+
+            return (Lanes) (numCurves > 0 ? (curves[0].lanes ? first : others) : others);
+        };
     }
 
     // A choice between w and y would wait for both: when all lanes take the same one, the
     // memory of a loop that feeds back its input waits for w alone.
     template <PackedFeedbackLoops::FedBackInput fedBack>
-    [[gnu::always_inline]] Lanes fedBackLanes (Lanes w, Lanes y) const noexcept
+    [[gnu::always_inline]] auto fedBackLanes() const noexcept
     {
         using FedBackInput = PackedFeedbackLoops::FedBackInput;
 
         if constexpr (fedBack == FedBackInput::all)
-            return w;
+            return std::true_type {};
         else if constexpr (fedBack == FedBackInput::none)
-            return y / compensation;
+            return std::false_type {};
         else
-            return inputFedBack ? w : y / compensation;
+            return inputFedBack;
     }
 
-    /** The DC blocker, gain, ±limit and peak of the bands after their loop. */
+    /** The bands' last stage: the DC blocker, the output gain, the ±limit clamp and the peak. */
     [[gnu::always_inline]] Lanes finish (Lanes y, Lanes& x1, Lanes& y1, Lanes& peak, float limit) const noexcept
     {
-        return finishBandSample (y, blockerR, gain, limit, x1, y1, peak);
+        const auto out = clamp4 (blockDcStep (y, blockerR, x1, y1) * gain, limit);
+        peak = max4 (peak, abs4 (out));
+        return out;
     }
 
     Lanes feedbackAmount {}, amount {}, compensation {};
@@ -126,128 +135,200 @@ struct PackedFeedbackLanes
     int numCurves = 0;
 };
 
-/** Runs and finishes the packed loops from start to end in numRegisters registers, four
-    samples at a time. Register r holds streams 4 r onwards (stream 2b + c is channel c of
-    band b); a wider register holds four streams per half of four lanes. Rows gives, for the
-    caller's instruction set: load and store of one row (four samples of the streams a
-    register holds, fewer at the end, a missing stream loaded as zeros and never stored), and
-    transpose, which turns four rows into four samples within each half. */
-template <typename Lanes, typename Rows, int numRegisters>
-void runPackedFeedbackRegisters (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+/** The packed bands in numRegisters registers of Lanes through a block, a group of up to four
+    samples at a time. Register r holds the streams from r times its lane count on (stream
+    2b + c is channel c of band b), four per half of four lanes: row k of a register is sample
+    k of its streams, a stream without a band reads zeros and is never written. Constants and
+    state are local copies, so that no store to a sample can alias them. */
+template <typename Lanes, int numRegisters>
+class PackedBandRegisters
 {
+public:
     using Stepper = PackedFeedbackLanes<Lanes>;
-    std::array<float*, PackedFeedbackLoops::numLanes> streams {};
+    using Layout = LaneLayout<Lanes>;
+    using FedBackInput = PackedFeedbackLoops::FedBackInput;
+    static_assert (Stepper::size <= PackedFeedbackLoops::maxLanesPerRegister);
 
-    for (int b = 0; b < loops.numBands; ++b)
-        for (int c = 0; c < numChannels; ++c)
-            streams[(size_t) (2 * b + c)] = loops.channels[(size_t) b][c];
+    PackedBandRegisters (const PackedFeedbackLoops& loops, int numChannels, float limitOfBands) noexcept : limit (limitOfBands)
+    {
+        PackedFeedbackLoops::Streams streams {};
 
-    // Local copies, so that no store to a sample can alias the constants or the state.
+        for (int b = 0; b < loops.numBands; ++b)
+            for (int c = 0; c < numChannels; ++c)
+                streams[(size_t) (2 * b + c)] = loops.channels[(size_t) b][c];
+
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            const auto first = r * Stepper::size;
+
+            for (int k = 0; k < 4; ++k)
+                for (int h = 0; h < Layout::halves; ++h)
+                    rowStreams[(size_t) r][(size_t) k][(size_t) h] = streams[(size_t) (first + 4 * h + k)];
+
+            steppers[(size_t) r] = Stepper (loops, first);
+            states[(size_t) r] = { Stepper::lanesOf (loops.memory, first), Stepper::lanesOf (loops.blockerX1, first),
+                                   Stepper::lanesOf (loops.blockerY1, first), Stepper::lanesOf (loops.peak, first) };
+        }
+    }
+
+    /** Reads count (up to four) samples of every stream from at. */
+    [[gnu::always_inline]] void load (int at, int count) noexcept
+    {
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            auto& row = rows[(size_t) r];
+
+            for (size_t k = 0; k < 4; ++k)
+                row[k] = Layout::loadOrZero (rowStreams[(size_t) r][k].data(), at, count);
+
+            Layout::transpose (row[0], row[1], row[2], row[3]);
+        }
+    }
+
+    /** Sample s of the group through the loops (when withLoops) and the finish, register after
+        register, so that their latencies overlap. */
+    template <bool withLoops, bool atFullStrength, FedBackInput fedBack>
+    [[gnu::always_inline]] void step (int s) noexcept
+    {
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            const auto& stepper = steppers[(size_t) r];
+            auto& state = states[(size_t) r];
+            auto& sample = rows[(size_t) r][(size_t) s];
+
+            if constexpr (withLoops)
+                sample = stepper.template step<atFullStrength, fedBack> (sample, state.memory, limit);
+
+            sample = stepper.finish (sample, state.blockerX1, state.blockerY1, state.peak, limit);
+        }
+    }
+
+    /** Writes the group back: count samples of every stream at at. */
+    [[gnu::always_inline]] void store (int at, int count) noexcept
+    {
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            auto& row = rows[(size_t) r];
+            Layout::transpose (row[0], row[1], row[2], row[3]);
+
+            for (size_t k = 0; k < 4; ++k)
+                Layout::storeIfAny (row[k], rowStreams[(size_t) r][k].data(), at, count);
+        }
+    }
+
+    /** Hands the memories, the blockers' state and the peaks back. */
+    void storeState (PackedFeedbackLoops& loops) const noexcept
+    {
+        for (int r = 0; r < numRegisters; ++r)
+        {
+            const auto first = (size_t) (r * Stepper::size);
+            const auto& state = states[(size_t) r];
+            std::memcpy (loops.memory.data() + first, &state.memory, sizeof (Lanes));
+            std::memcpy (loops.blockerX1.data() + first, &state.blockerX1, sizeof (Lanes));
+            std::memcpy (loops.blockerY1.data() + first, &state.blockerY1, sizeof (Lanes));
+            std::memcpy (loops.peak.data() + first, &state.peak, sizeof (Lanes));
+        }
+    }
+
+private:
     struct State
     {
         Lanes memory, blockerX1, blockerY1, peak;
     };
 
+    std::array<std::array<std::array<float*, (size_t) Layout::halves>, 4>, (size_t) numRegisters> rowStreams {};
     std::array<Stepper, (size_t) numRegisters> steppers;
     std::array<State, (size_t) numRegisters> states;
+    std::array<std::array<Lanes, 4>, (size_t) numRegisters> rows;
+    float limit;
+};
 
-    for (int r = 0; r < numRegisters; ++r)
+/** Calls function with the loops' variant as compile-time constants: whether every curve is at
+    full strength, and which lanes feed back their curve's input. */
+template <typename Function>
+[[gnu::always_inline]] inline void withLoopVariant (const PackedFeedbackLoops& loops, Function&& function)
+{
+    using FedBackInput = PackedFeedbackLoops::FedBackInput;
+
+    const auto withFedBackInput = [&loops, &function] (auto atFullStrength) [[gnu::always_inline]]
     {
-        const auto first = r * Stepper::size;
-        steppers[(size_t) r] = Stepper (loops, first);
-        states[(size_t) r] = { Stepper::lanesOf (loops.memory, first), Stepper::lanesOf (loops.blockerX1, first),
-                               Stepper::lanesOf (loops.blockerY1, first), Stepper::lanesOf (loops.peak, first) };
-    }
-
-    // The registers' steps alternate sample by sample, so that their latencies overlap.
-    const auto runChunk = [&] (auto atFullStrength, auto fedBack, int at, int count) [[gnu::always_inline]]
-    {
-        std::array<std::array<Lanes, 4>, (size_t) numRegisters> rows;
-
-        for (int r = 0; r < numRegisters; ++r)
-        {
-            for (int k = 0; k < 4; ++k)
-                rows[(size_t) r][(size_t) k] = Rows::load (streams, 4 * r + k, at, count);
-
-            Rows::transpose (rows[(size_t) r]);
-        }
-
-        for (int s = 0; s < count; ++s)
-        {
-            for (int r = 0; r < numRegisters; ++r)
-            {
-                const auto& stepper = steppers[(size_t) r];
-                auto& state = states[(size_t) r];
-                auto& sample = rows[(size_t) r][(size_t) s];
-                const auto y = stepper.template step<atFullStrength, fedBack> (sample, state.memory, limit);
-                sample = stepper.finish (y, state.blockerX1, state.blockerY1, state.peak, limit);
-            }
-
-            loops.neighbours.before();
-        }
-
-        for (int r = 0; r < numRegisters; ++r)
-        {
-            Rows::transpose (rows[(size_t) r]);
-
-            for (int k = 0; k < 4; ++k)
-                Rows::store (rows[(size_t) r][(size_t) k], streams, 4 * r + k, at, count);
-        }
-
-        loops.neighbours.after (at + count);
-    };
-
-    const auto runChunks = [&runChunk, start, end] (auto atFullStrength, auto fedBack)
-    {
-        auto i = start;
-
-        constexpr auto group = PackedFeedbackLoops::samplesPerGroup;
-
-        for (; i + group <= end; i += group)
-            runChunk (atFullStrength, fedBack, i, group);
-
-        if (i < end)
-            runChunk (atFullStrength, fedBack, i, end - i);
-    };
-
-    const auto runWithFedBackInput = [&runChunks, &loops] (auto atFullStrength)
-    {
-        using FedBackInput = PackedFeedbackLoops::FedBackInput;
-
         switch (loops.fedBackInput())
         {
-            case FedBackInput::all:  runChunks (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::all> {}); break;
-            case FedBackInput::none: runChunks (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::none> {}); break;
-            case FedBackInput::some: runChunks (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::some> {}); break;
+            case FedBackInput::all:  function (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::all> {}); break;
+            case FedBackInput::none: function (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::none> {}); break;
+            case FedBackInput::some: function (atFullStrength, std::integral_constant<FedBackInput, FedBackInput::some> {}); break;
         }
     };
 
     if (loops.curvesAtFullStrength)
-        runWithFedBackInput (std::true_type {});
+        withFedBackInput (std::true_type {});
     else
-        runWithFedBackInput (std::false_type {});
-
-    for (int r = 0; r < numRegisters; ++r)
-    {
-        const auto first = (size_t) (r * Stepper::size);
-        const auto& state = states[(size_t) r];
-        std::memcpy (loops.memory.data() + first, &state.memory, sizeof (Lanes));
-        std::memcpy (loops.blockerX1.data() + first, &state.blockerX1, sizeof (Lanes));
-        std::memcpy (loops.blockerY1.data() + first, &state.blockerY1, sizeof (Lanes));
-        std::memcpy (loops.peak.data() + first, &state.peak, sizeof (Lanes));
-    }
+        withFedBackInput (std::false_type {});
 }
 
-/** The packed loops in as many registers as their bands take. */
-template <typename Lanes, typename Rows>
-void runPackedFeedbackChunks (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
+/** What runs beside the packed loops: nothing. */
+struct NoNeighbours
+{
+    void afterSample() noexcept {}
+    void afterGroup (int) noexcept {}
+};
+
+/** Runs the packed bands from start to end in numRegisters registers: their loops (withLoops)
+    and their finish. neighbours.afterSample() runs once per sample, after the loops' steps of
+    that sample; neighbours.afterGroup (end) once per group, after its samples are stored. */
+template <typename Lanes, int numRegisters, bool withLoops, typename Neighbours = NoNeighbours>
+void runPackedRegisters (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end, Neighbours neighbours = {}) noexcept
+{
+    PackedBandRegisters<Lanes, numRegisters> registers (loops, numChannels, limit);
+
+    const auto runGroup = [&] (auto atFullStrength, auto fedBack, int at, int count) [[gnu::always_inline]]
+    {
+        registers.load (at, count);
+
+        for (int s = 0; s < count; ++s)
+        {
+            registers.template step<withLoops, atFullStrength, fedBack> (s);
+
+            neighbours.afterSample();
+        }
+
+        registers.store (at, count);
+
+        neighbours.afterGroup (at + count);
+    };
+
+    // Whole groups with their length known when compiling, so that their loads and stores are
+    // single moves; then what is left.
+    const auto runGroups = [&runGroup, start, end] (auto atFullStrength, auto fedBack) [[gnu::always_inline]]
+    {
+        constexpr auto group = PackedFeedbackLoops::samplesPerGroup;
+        auto at = start;
+
+        for (; at + group <= end; at += group)
+            runGroup (atFullStrength, fedBack, at, group);
+
+        if (at < end)
+            runGroup (atFullStrength, fedBack, at, end - at);
+    };
+
+    if constexpr (withLoops)
+        withLoopVariant (loops, runGroups);
+    else
+        runGroups (std::true_type {}, std::integral_constant<PackedFeedbackLoops::FedBackInput, PackedFeedbackLoops::FedBackInput::none> {});
+
+    registers.storeState (loops);
+}
+
+/** The packed bands in as many registers as they take. */
+template <typename Lanes, bool withLoops, typename Neighbours = NoNeighbours>
+void runPackedBands (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end, Neighbours neighbours = {}) noexcept
 {
     constexpr int lanesPerRegister = PackedFeedbackLanes<Lanes>::size;
-    constexpr int numRegisters = PackedFeedbackLoops::numLanes / lanesPerRegister;
+    constexpr int numRegisters = (PackedFeedbackLoops::numLanes + lanesPerRegister - 1) / lanesPerRegister;
 
     if (numRegisters > 1 && 2 * loops.numBands <= lanesPerRegister)
-        runPackedFeedbackRegisters<Lanes, Rows, 1> (loops, numChannels, limit, start, end);
+        runPackedRegisters<Lanes, 1, withLoops> (loops, numChannels, limit, start, end, neighbours);
     else
-        runPackedFeedbackRegisters<Lanes, Rows, numRegisters> (loops, numChannels, limit, start, end);
+        runPackedRegisters<Lanes, numRegisters, withLoops> (loops, numChannels, limit, start, end, neighbours);
 }
 }

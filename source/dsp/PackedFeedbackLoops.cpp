@@ -1,6 +1,6 @@
 #include "dsp/PackedFeedbackLoops.h"
 
-#include "dsp/PackedFeedbackLanes.h"
+#include "dsp/SaturationCurves.h"
 
 #include <algorithm>
 
@@ -23,8 +23,8 @@ namespace
 void PackedFeedbackLoops::addBand (const SteadyCurve& curve, float drive, float feedbackAmountOfBand, float* const* channelsOfBand,
                                    std::array<float, 2> memoryOfBand, const DcBlocker& blocker, float gainOfBand) noexcept
 {
-    const auto band = numBands++;
-    channels[(size_t) band] = channelsOfBand;
+    const auto band = numBands;
+    addBandToFinish (channelsOfBand, blocker, gainOfBand);
     auto* const sharedEnd = curves.begin() + numCurves;
     auto* shared = std::find_if (curves.begin(), sharedEnd, [&curve, drive] (const Curve& other)
     {
@@ -54,43 +54,23 @@ void PackedFeedbackLoops::addBand (const SteadyCurve& curve, float drive, float 
         compensation[lane] = curve.compensation;
         inputFedBack[lane] = curve.feedsBackInput();
         memory[lane] = memoryOfBand[channel];
-        blockerR[lane] = blocker.R;
-        blockerX1[lane] = blocker.x1[channel];
-        blockerY1[lane] = blocker.y1[channel];
-        gain[lane] = gainOfBand;
 
         if (! curve.isPassThrough())
             shared->lanes[lane] = true;
     }
 }
 
-namespace
+void PackedFeedbackLoops::addBandToFinish (float* const* channelsOfBand, const DcBlocker& blocker, float gainOfBand) noexcept
 {
-    /** A register's four streams as rows of four samples, in four lanes. */
-    struct FourLaneRows
+    const auto band = numBands++;
+    channels[(size_t) band] = channelsOfBand;
+
+    for (size_t lane = 2 * (size_t) band, channel = 0; channel < 2; ++lane, ++channel)
     {
-        using Streams = std::array<float*, PackedFeedbackLoops::numLanes>;
-
-        static Float4 load (const Streams& streams, int stream, int at, int count) noexcept
-        {
-            const auto* samples = streams[(size_t) stream];
-            return samples != nullptr ? loadFloat4 (samples + at, count) : Float4 {};
-        }
-
-        static void store (Float4 row, const Streams& streams, int stream, int at, int count) noexcept
-        {
-            if (auto* samples = streams[(size_t) stream])
-                storeFloat4 (row, samples + at, count);
-        }
-
-        static void transpose (std::array<Float4, 4>& rows) noexcept  { transpose4 (rows[0], rows[1], rows[2], rows[3]); }
-    };
-}
-
-// Flattened: the curves' dispatch is then a jump inside the loop rather than a call per curve
-// and sample, which would spill the registers around it.
-[[gnu::flatten]] void runPackedFeedbackLoops (PackedFeedbackLoops& loops, int numChannels, float limit, int start, int end) noexcept
-{
-    runPackedFeedbackChunks<Float4, FourLaneRows> (loops, numChannels, limit, start, end);
+        blockerR[lane] = blocker.R;
+        blockerX1[lane] = blocker.x1[channel];
+        blockerY1[lane] = blocker.y1[channel];
+        gain[lane] = gainOfBand;
+    }
 }
 }

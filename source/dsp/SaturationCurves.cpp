@@ -8,7 +8,7 @@ float saturate (int type, float x, float drive) noexcept
         return x;
 
     const auto shaped = withCurve (type, drive, [x] (const auto& curve) { return curve.shape (broadcast (x))[0]; });
-    return x + curveAmount (drive) * (shaped - x);
+    return blendCurve (x, shaped, curveAmount (drive));
 }
 
 float curveGain (int type, float drive) noexcept

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace Tarnwhelm
 {
@@ -20,7 +21,7 @@ struct TapeCurve
 
     // tanh (k x) / tanh k; 2k x is exactly twice k x.
     template <typename Lanes>
-    Lanes shape (Lanes x) const noexcept  { return tanhOfHalf4 (twiceK * x) / normaliser; }
+    [[gnu::always_inline]] Lanes shape (Lanes x) const noexcept  { return tanhOfHalf4 (twiceK * x) / normaliser; }
     float slopeAtZero() const noexcept      { return k / normaliser; }
     float k, twiceK, normaliser;
 };
@@ -32,7 +33,7 @@ struct TubeCurve
     explicit TubeCurve (float drive) noexcept : slope (4.0f * drive + 1.0f) {}
 
     template <typename Lanes>
-    Lanes shape (Lanes x) const noexcept
+    [[gnu::always_inline]] Lanes shape (Lanes x) const noexcept
     {
         const auto c = slope * x;
         const auto decay = expMinusOne4 (max4 (-abs4 (c), broadcastTo<Lanes> (-30.0f)));
@@ -50,7 +51,7 @@ struct OverdriveCurve
     explicit OverdriveCurve (float drive) noexcept : slope (8.0f * drive + 1.0f) {}
 
     template <typename Lanes>
-    Lanes shape (Lanes x) const noexcept
+    [[gnu::always_inline]] Lanes shape (Lanes x) const noexcept
     {
         const auto y = slope * x;
         return y / (abs4 (y) + 1.0f);
@@ -67,7 +68,7 @@ struct FuzzCurve
     explicit FuzzCurve (float drive) noexcept : slope (10.0f * drive + 1.0f) {}
 
     template <typename Lanes>
-    Lanes shape (Lanes x) const noexcept
+    [[gnu::always_inline]] Lanes shape (Lanes x) const noexcept
     {
         const auto y = clamp4 (slope * x, 1.0f);
         const auto distance = 1.0f - abs4 (y);
@@ -86,7 +87,7 @@ struct DigitalCurve
     static constexpr bool feedsBackInput = true;
     explicit DigitalCurve (float drive) noexcept : steps (std::pow (2.0f, 16.0f - 14.0f * drive)) {}
     template <typename Lanes>
-    Lanes shape (Lanes x) const noexcept  { return round4 (steps * x) / steps; }
+    [[gnu::always_inline]] Lanes shape (Lanes x) const noexcept  { return round4 (steps * x) / steps; }
     float slopeAtZero() const noexcept      { return 1.0f; }
     float steps;
 };
@@ -98,7 +99,7 @@ struct WavefolderCurve
     explicit WavefolderCurve (float drive) noexcept : scale (0.25f * (4.0f * drive + 1.0f)), slope (4.0f * drive + 1.0f) {}
 
     template <typename Lanes>
-    Lanes shape (Lanes x) const noexcept
+    [[gnu::always_inline]] Lanes shape (Lanes x) const noexcept
     {
         const auto c = scale * x + 0.25f;
         return 4.0f * (abs4 (c - round4 (c)) - 0.25f);
@@ -113,13 +114,29 @@ struct PassThroughCurve
     static constexpr bool feedsBackInput = false;
     explicit PassThroughCurve (float) noexcept {}
     template <typename Lanes>
-    Lanes shape (Lanes x) const noexcept  { return x; }
+    [[gnu::always_inline]] Lanes shape (Lanes x) const noexcept  { return x; }
     float slopeAtZero() const noexcept      { return 1.0f; }
 };
 
 /** How far the curve replaces the dry sample: below a drive of 0.01 it is faded in, so the step
     from "off" to the lowest drive is continuous. */
 inline float curveAmount (float drive) noexcept  { return std::min (100.0f * drive, 1.0f); }
+
+/** Stands for an amount of one, which is exact to leave out of the blend: it shortens a loop's
+    chain of dependent steps. */
+struct FullStrength
+{
+};
+
+/** The dry value w cross-faded towards its shaped value by amount, in every lane. */
+template <typename Lanes, typename Amount>
+[[gnu::always_inline]] inline Lanes blendCurve (Lanes w, Lanes shaped, Amount amount) noexcept
+{
+    if constexpr (std::is_same_v<Amount, FullStrength>)
+        return w + (shaped - w);
+    else
+        return w + amount * (shaped - w);
+}
 
 /** The curves in the order hosts and presets store them as the band type: append only. Any
     other index means no shaping. */
@@ -166,7 +183,7 @@ struct SteadyCurve
     }
 
     template <typename Lanes>
-    Lanes blend (Lanes w, Lanes shaped) const noexcept  { return w + amount * (shaped - w); }
+    Lanes blend (Lanes w, Lanes shaped) const noexcept  { return blendCurve (w, shaped, amount); }
 
     bool feedsBackInput() const noexcept  { return inputFedBack; }
     bool isPassThrough() const noexcept;

@@ -16,11 +16,26 @@ namespace Tarnwhelm
 class ToneSection
 {
 public:
-    /** One coefficient of all four filters, lane s for filter s, normalised by a0. */
-    struct Coefficients
+    /** Second-order filters side by side, one per lane, normalised by a0: Lanes holds one
+        coefficient of each. */
+    template <typename Lanes>
+    struct FilterLanes
     {
-        Float4 b0, b1, b2, a1, a2;
+        Lanes b0, b1, b2, a1, a2;
+
+        /** One step of every filter in the transposed direct form II, as juce::dsp::IIR::Filter
+            computes it: x in, the output returned, s1 and s2 the filters' state. */
+        [[gnu::always_inline]] Lanes step (Lanes x, Lanes& s1, Lanes& s2) const noexcept
+        {
+            const auto output = (b0 * x) + s1;
+            s1 = (b1 * x) - (a1 * output) + s2;
+            s2 = (b2 * x) - (a2 * output);
+            return output;
+        }
     };
+
+    /** The coefficients of the four filters, lane s for filter s. */
+    using Coefficients = FilterLanes<Float4>;
 
     /** The two state values of each of the four filters of one channel, and what each gave out last. */
     struct State
@@ -66,10 +81,8 @@ public:
         [[gnu::always_inline]] float stepFilters (State& state, float input, int t, int numSamples) const noexcept
         {
             const Float4 x { input, state.output[0], state.output[1], state.output[2] };
-
-            const auto output = (c.b0 * x) + state.s1;
-            auto s1 = (c.b1 * x) - (c.a1 * output) + state.s2;
-            auto s2 = (c.b2 * x) - (c.a2 * output);
+            auto s1 = state.s1, s2 = state.s2;
+            const auto output = c.step (x, s1, s2);
 
             if constexpr (onlyActiveStages)
             {

@@ -1,7 +1,10 @@
 #include "dsp/BandChannel.h"
 #include "dsp/LevelMath.h"
+#include "dsp/OutputStage.h"
 #include "dsp/SaturationCurves.h"
+#include "dsp/SteadyBands.h"
 
+#include "OutputBlocks.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -31,17 +34,16 @@ namespace
     {
         std::vector<float> peaks (bands.size());
         std::vector<float* const*> channels;
-        std::vector<int> types;
         int rampedSamples = 0;
 
         for (size_t k = 0; k < bands.size(); ++k)
         {
             channels.push_back (buffers[k]->getArrayOfWritePointers());
-            types.push_back (parameters[k].type);
-            rampedSamples = bands[k]->processRamp (parameters[k], channels[k], numChannels, numSamples, peaks[k]);
+            bands[k]->takeValues (parameters[k]);
+            rampedSamples = bands[k]->processRamp (channels[k], numChannels, numSamples, peaks[k]);
         }
 
-        BandChannel::processSteady (bands.data(), types.data(), channels.data(), peaks.data(), (int) bands.size(), numChannels,
+        SteadyBands::process (bands.data(), channels.data(), peaks.data(), (int) bands.size(), numChannels,
                                     rampedSamples, numSamples);
         return peaks;
     }
@@ -293,29 +295,46 @@ namespace
 
     void PrintTo (const BandsTogether& together, std::ostream* stream)  { *stream << together.name; }
 
-    /** The stage after the loops: each time it is told how far the samples are finished, the
-        bands with a loop must hold their final samples up to there. */
-    struct FinishedSamplesCheck
+    /** The stage after the loops, taking each group they finish, with only the bands that have a
+        loop sounding: its output matches the same stage run over the finished bands afterwards
+        only if every sample it took was final. */
+    struct OutputAfterLoops
     {
-        static void take (void* context, int end) noexcept
+        OutputAfterLoops (int numChannels, int numSamples)
+            : silentBand (numChannels, numSamples), dry (numChannels, numSamples), output (numChannels, numSamples),
+              mix ((size_t) numSamples, 0.7f), gain ((size_t) numSamples, 1.3f)
         {
-            auto& check = *static_cast<FinishedSamplesCheck*> (context);
-            check.wrongSamples += end <= check.finishedEnd ? 1 : 0;
-
-            for (size_t k = 0; k < check.blocks.size(); ++k)
-                for (int c = 0; check.withLoop[k] && c < check.blocks[k].getNumChannels(); ++c)
-                    for (int i = check.finishedEnd; i < end; ++i)
-                        check.wrongSamples += check.blocks[k].getSample (c, i) == check.expected[k].getSample (c, i) ? 0 : 1;
-
-            check.finishedEnd = end;
+            silentBand.clear();
+            dry.clear();
         }
 
-        const std::vector<juce::AudioBuffer<float>>& blocks;
-        const std::vector<juce::AudioBuffer<float>>& expected;
-        std::vector<bool> withLoop;
-        int finishedEnd;
-        int wrongSamples = 0;
+        OutputStage& start (ToneSection& tone, const std::vector<juce::AudioBuffer<float>>& bands, const std::vector<bool>& sounding)
+        {
+            Testing::BandSamples bandSamples {};
+            Testing::Sounding bandsSounding {};
+
+            for (size_t k = 0; k < (size_t) OutputStage::numBands; ++k)
+            {
+                bandSamples[k] = (k < bands.size() ? bands[k] : silentBand).getArrayOfReadPointers();
+                bandsSounding[k] = k < sounding.size() && sounding[k];
+            }
+
+            stage.start (Testing::makeOutputBlock (bandSamples, bandsSounding, dry, mix, gain, output), tone);
+            return stage;
+        }
+
+        OutputStage stage;
+        juce::AudioBuffer<float> silentBand, dry, output;
+        std::vector<float> mix, gain;
     };
+
+    ToneSection makeTone()
+    {
+        ToneSection tone;
+        tone.prepare (sampleRate);
+        tone.setValues (0.4f, 0.7f, 0.3f);
+        return tone;
+    }
 
     // Bands together, instruction set.
     class SteadyBandsTogether : public testing::TestWithParam<std::tuple<BandsTogether, InstructionSet>> {};
@@ -325,8 +344,8 @@ namespace
 // own, then the steady rest of all of them together when they glided alike, else one by one.
 // Blocks of uneven lengths, with a glide to other drives in the middle that ends inside a
 // block; the channels differ, so a mixed-up lane shows. Every band gives the plain band's
-// samples exactly, and the stage after the loops finds the loops' bands finished up to where
-// it is told.
+// samples exactly, and the stage after the loops, taking each group they finish, gives what it
+// gives over the finished bands afterwards.
 TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
 {
     const auto [together, instructionSet] = GetParam();
@@ -346,6 +365,7 @@ TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
 
     const int lengths[] { 37, 64, 5, 443, 41, 99, 70, 3 };
     juce::int64 position = 0;
+    auto toneBehind = makeTone(), toneAfter = makeTone();
 
     for (int b = 0; b < 8; ++b)
     {
@@ -353,7 +373,7 @@ TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
         std::vector<BandChannel*> bandPointers;
         std::vector<float* const*> channels;
         std::vector<float> peaks (numBands), expectedPeaks (numBands);
-        std::vector<int> types, rampedSamples;
+        std::vector<int> rampedSamples;
         blocks.reserve (numBands); // a buffer's channel pointers must not move
 
         for (size_t k = 0; k < numBands; ++k)
@@ -367,29 +387,34 @@ TEST_P (SteadyBandsTogether, MatchThePlainBandsExactly)
 
             expected.push_back (blocks.back());
             expectedPeaks[k] = plainBands[k].process (parameters, expected.back(), together.numChannels);
-            rampedSamples.push_back (bands[k].processRamp (parameters, blocks.back().getArrayOfWritePointers(), together.numChannels, lengths[b], peaks[k]));
+            bands[k].takeValues (parameters);
+            rampedSamples.push_back (bands[k].processRamp (blocks.back().getArrayOfWritePointers(), together.numChannels, lengths[b], peaks[k]));
             bandPointers.push_back (&bands[k]);
             channels.push_back (blocks.back().getArrayOfWritePointers());
-            types.push_back (parameters.type);
         }
 
         if (std::all_of (rampedSamples.begin(), rampedSamples.end(), [&] (int count) { return count == rampedSamples[0]; }))
         {
-            FinishedSamplesCheck check { blocks, expected, {}, rampedSamples[0] };
+            std::vector<bool> withLoop;
 
             for (auto* band : bandPointers)
-                check.withLoop.push_back (band->steadyFeedbackAmount() != 0.0f);
+                withLoop.push_back (band->steadyFeedbackAmount() != 0.0f);
 
-            const auto anyLoop = std::find (check.withLoop.begin(), check.withLoop.end(), true) != check.withLoop.end();
-            BandChannel::processSteady (bandPointers.data(), types.data(), channels.data(), peaks.data(), (int) numBands, together.numChannels,
-                                        rampedSamples[0], lengths[b], { {}, { FinishedSamplesCheck::take, &check } });
-            EXPECT_EQ (check.wrongSamples, 0) << "block " << b;
-            EXPECT_EQ (check.finishedEnd, anyLoop ? lengths[b] : rampedSamples[0]) << "block " << b;
+            OutputAfterLoops behind (together.numChannels, lengths[b]), after (together.numChannels, lengths[b]);
+            auto& stageBehind = behind.start (toneBehind, blocks, withLoop);
+            SteadyBands::process (bandPointers.data(), channels.data(), peaks.data(), (int) numBands, together.numChannels,
+                                        rampedSamples[0], lengths[b], { nullptr, &stageBehind });
+            stageBehind.finish();
+            after.start (toneAfter, expected, withLoop).finish();
+
+            for (int c = 0; c < together.numChannels; ++c)
+                for (int i = 0; i < lengths[b]; ++i)
+                    ASSERT_EQ (behind.output.getSample (c, i), after.output.getSample (c, i)) << "block " << b << " output sample " << i;
         }
         else
         {
             for (size_t k = 0; k < numBands; ++k)
-                BandChannel::processSteady (&bandPointers[k], &types[k], &channels[k], &peaks[k], 1, together.numChannels, rampedSamples[k], lengths[b]);
+                SteadyBands::process (&bandPointers[k], &channels[k], &peaks[k], 1, together.numChannels, rampedSamples[k], lengths[b]);
         }
         position += lengths[b];
 

@@ -1,5 +1,7 @@
 #include "dsp/CrossoverNetwork.h"
 #include "dsp/DcBlocker.h"
+#include "dsp/PackedFeedbackLoops.h"
+#include "dsp/SaturationCurves.h"
 
 #include "TestSignals.h"
 
@@ -317,31 +319,25 @@ TEST (Crossover, ThePlainFilterIsTheFrameworksFilterStepForStep)
 
 namespace
 {
-    /** A stage alongside the split: checks that the samples promised ahead are split when it
-        starts, then asks for a given number of further samples. */
-    struct StageAlongside
+    /** A one-sample feedback loop over band 0, and its state between blocks. */
+    struct BandZeroLoop
     {
-        const Bands& bands;
-        int numChannels, numSamples, stepsAsked;
-        bool promisedSamplesWereSplit = false;
-
-        static void run (void* context, InterleavedStep splitNext) noexcept
+        PackedFeedbackLoops over (float* const* channels) const
         {
-            auto& stage = *static_cast<StageAlongside*> (context);
-            const auto ahead = std::min (samplesAhead, stage.numSamples);
-            stage.promisedSamplesWereSplit = true;
-
-            for (const auto& band : stage.bands)
-                for (int channel = 0; channel < stage.numChannels; ++channel)
-                    for (int i = 0; i < ahead; ++i)
-                        stage.promisedSamplesWereSplit = stage.promisedSamplesWereSplit && band.getSample (channel, i) != unsplit;
-
-            for (int step = 0; step < stage.stepsAsked; ++step)
-                splitNext();
+            PackedFeedbackLoops loops;
+            loops.addBand (SteadyCurve ((int) SaturationType::tube, 0.6f), 0.6f, 0.4f, channels, memory, blocker, 0.9f);
+            return loops;
         }
 
-        static constexpr float unsplit = 1.0e30f;
-        static constexpr int samplesAhead = 4;
+        void keep (const PackedFeedbackLoops& loops)
+        {
+            memory = PackedFeedbackLoops::ofBand (loops.memory, 0);
+            blocker.x1 = PackedFeedbackLoops::ofBand (loops.blockerX1, 0);
+            blocker.y1 = PackedFeedbackLoops::ofBand (loops.blockerY1, 0);
+        }
+
+        std::array<float, 2> memory {};
+        DcBlocker blocker;
     };
 }
 
@@ -349,21 +345,23 @@ class CrossoverInstructionSets : public testing::TestWithParam<InstructionSet>
 {
 };
 
-// On its own and alongside another stage, however many steps that stage asks for (none, some,
-// more than there are): the split of the plain filters, and the plain dry path.
+// On its own, and inside a loop over band 0 that runs it a group ahead: the split of the plain
+// filters and the plain dry path, and the loop's samples as if it ran after the split.
 TEST_P (CrossoverInstructionSets, GiveThePlainSplitBitForBit)
 {
     if (! isSupported (GetParam()))
         GTEST_SKIP() << "this CPU lacks the instruction set";
 
+    const auto& kernels = SignalKernels::forInstructionSet (GetParam());
     auto crossover = makeCrossover ({ 200.0f, 1000.0f, 5000.0f });
     crossover.setInstructionSet (GetParam());
-    ASSERT_EQ (crossover.getInstructionSet(), GetParam());
+    ASSERT_EQ (&crossover.getKernels(), &kernels);
     auto alongside = crossover;
     PlainSplit reference;
     DcBlocker blocker, expectedBlocker;
     blocker.prepare (sampleRate);
     expectedBlocker.prepare (sampleRate);
+    BandZeroLoop loopAlongside, loopAfter;
     juce::Random random (17);
     juce::int64 position = 0;
 
@@ -374,31 +372,40 @@ TEST_P (CrossoverInstructionSets, GiveThePlainSplitBitForBit)
         auto bands = makeBands (2, numSamples), expected = makeBands (2, numSamples), bandsAlongside = makeBands (2, numSamples);
         juce::AudioBuffer<float> dry (2, numSamples);
 
-        for (auto& band : bandsAlongside)
-            for (int channel = 0; channel < 2; ++channel)
-                juce::FloatVectorOperations::fill (band.getWritePointer (channel), StageAlongside::unsplit, numSamples);
-
         crossover.setFrequencies (frequencies);
         alongside.setFrequencies (frequencies);
         reference.setCutoffs (crossover, frequencies);
         crossover.split (input, bands, numChannels, numSamples);
         reference.split (input, expected, numChannels, numSamples);
-        StageAlongside stage { bandsAlongside, numChannels, numSamples, (int) (block % 3) * numSamples / 2 + (int) block % 2 };
-        alongside.splitAlongside (input, bandsAlongside, dry, blocker, numChannels, numSamples,
-                                  { StageAlongside::run, &stage, StageAlongside::samplesAhead });
+
+        auto split = alongside.startSplitAlongside (input, bandsAlongside, dry, blocker, numChannels, numSamples);
+        auto withSplit = loopAlongside.over (bandsAlongside[0].getArrayOfWritePointers());
+        withSplit.neighbours.split = &split;
+        kernels.packedFeedbackLoops (withSplit, numChannels, 4.0f, 0, numSamples);
+        alongside.endSplitAlongside (numChannels);
+        loopAlongside.keep (withSplit);
+
+        auto expectedLooped = expected[0];
+        auto afterSplit = loopAfter.over (expectedLooped.getArrayOfWritePointers());
+        kernels.packedFeedbackLoops (afterSplit, numChannels, 4.0f, 0, numSamples);
+        loopAfter.keep (afterSplit);
         position += numSamples;
-        EXPECT_TRUE (stage.promisedSamplesWereSplit) << "block " << block;
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
             for (int i = 0; i < numSamples; ++i)
             {
+                ASSERT_EQ (bandsAlongside[0].getSample (channel, i), expectedLooped.getSample (channel, i))
+                    << "looped alongside: block " << block << ", channel " << channel << ", sample " << i;
+
                 for (size_t band = 0; band < 4; ++band)
                 {
                     ASSERT_EQ (bands[band].getSample (channel, i), expected[band].getSample (channel, i))
                         << "block " << block << ", band " << band << ", channel " << channel << ", sample " << i;
-                    ASSERT_EQ (bandsAlongside[band].getSample (channel, i), expected[band].getSample (channel, i))
-                        << "alongside: block " << block << ", band " << band << ", channel " << channel << ", sample " << i;
+
+                    if (band > 0)
+                        ASSERT_EQ (bandsAlongside[band].getSample (channel, i), expected[band].getSample (channel, i))
+                            << "alongside: block " << block << ", band " << band << ", channel " << channel << ", sample " << i;
                 }
 
                 const auto sum = (((-0.0f + expected[0].getSample (channel, i)) + expected[1].getSample (channel, i))

@@ -1,4 +1,5 @@
 #include "dsp/OutputStage.h"
+#include "OutputBlocks.h"
 #include "ToneFilterChain.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -14,7 +15,7 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
     constexpr int numBands = OutputStage::numBands;
-    using Sounding = std::array<bool, numBands>;
+    using Testing::Sounding;
 
     float noise (int i)  { return juce::Random ((juce::int64) i * 7919 + 13).nextFloat() * 2.0f - 1.0f; }
 
@@ -54,19 +55,12 @@ namespace
 
         OutputStage::Block block (const Sounding& sounding)
         {
-            OutputStage::Block result;
+            Testing::BandSamples bandSamples {};
 
             for (size_t k = 0; k < (size_t) numBands; ++k)
-                result.bands[k] = bands[k].getArrayOfReadPointers();
+                bandSamples[k] = bands[k].getArrayOfReadPointers();
 
-            result.sounding = sounding;
-            result.dry = dry.getArrayOfReadPointers();
-            result.mix = mix.data();
-            result.gain = gain.data();
-            result.output = output.getArrayOfWritePointers();
-            result.numChannels = dry.getNumChannels();
-            result.numSamples = dry.getNumSamples();
-            return result;
+            return Testing::makeOutputBlock (bandSamples, sounding, dry, mix, gain, output);
         }
 
         std::array<juce::AudioBuffer<float>, numBands> bands;
@@ -220,7 +214,6 @@ TEST_P (OutputStageCases, TakesFinishedGroupsAsTheyComeWithTheSameResult)
                     juce::FloatVectorOperations::fill (band.getWritePointer (c), std::numeric_limits<float>::quiet_NaN(), numSamples);
 
             stage.stage.start (followed.block (sounding), stage.tone);
-            const auto follow = stage.stage.follower();
 
             for (int start = 0; start < numSamples; start += 4)
             {
@@ -230,7 +223,7 @@ TEST_P (OutputStageCases, TakesFinishedGroupsAsTheyComeWithTheSameResult)
                     for (int c = 0; c < numChannels; ++c)
                         followed.bands[k].copyFrom (c, start, finished[k], c, start, end - start);
 
-                follow (end);
+                stage.stage.takeFinished (end);
             }
 
             EXPECT_EQ (stage.stage.finish(), plainSums) << "block " << blockIndex;
