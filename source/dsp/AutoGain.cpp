@@ -1,0 +1,72 @@
+#include "dsp/AutoGain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tarnwhelm
+{
+void AutoGain::prepare (double sampleRate) noexcept
+{
+    inputMeter.prepare (sampleRate);
+    outputMeter.prepare (sampleRate);
+    fade.setLength ((int) std::floor (0.005 * sampleRate));
+    fade.jumpTo (false);
+    enabled = false;
+    correctionDb = 0.0;
+    maxStepDbPerSample = maxGlideDbPerSecond / sampleRate;
+}
+
+// What the meters hold from before it was off would compare two stretches of other material.
+void AutoGain::setEnabled (bool on) noexcept
+{
+    if (on && ! isActive())
+    {
+        inputMeter.reset();
+        outputMeter.reset();
+    }
+
+    enabled = on;
+}
+
+void AutoGain::measureInput (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    inputMeter.process (channels, numChannels, numSamples);
+}
+
+void AutoGain::measureOutput (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    outputMeter.process (channels, numChannels, numSamples);
+}
+
+// The current value where the window is too short, the input too quiet or the output silent.
+double AutoGain::steeredTargetDb() const noexcept
+{
+    if (! inputMeter.isReady() || ! outputMeter.isReady())
+        return correctionDb;
+
+    const auto input = inputMeter.getLoudness();
+    const auto output = outputMeter.getLoudness();
+
+    if (input < quietInputLufs || output < silentOutputLufs)
+        return correctionDb;
+
+    return std::clamp (input - output, -maxCorrectionDb, maxCorrectionDb);
+}
+
+// The block's correction moves in a straight line of gain, at most the glide's step per sample.
+void AutoGain::fillCorrectionRamp (float* ramp, int numSamples) noexcept
+{
+    const auto maxStep = maxStepDbPerSample * numSamples;
+    const auto startGain = std::pow (10.0, correctionDb / 20.0);
+    correctionDb += std::clamp (steeredTargetDb() - correctionDb, -maxStep, maxStep);
+    const auto endGain = std::pow (10.0, correctionDb / 20.0);
+
+    fade.fillRamp (enabled, ramp, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto steered = startGain + (endGain - startGain) * (double) (i + 1) / (double) numSamples;
+        ramp[i] = (float) (1.0 + (double) ramp[i] * (steered - 1.0));
+    }
+}
+}
