@@ -38,7 +38,9 @@ void AutoGain::measureOutput (const float* const* channels, int numChannels, int
     outputMeter.process (channels, numChannels, numSamples);
 }
 
-// The current value where the window is too short, the input too quiet or the output silent.
+// The current value where the window is too short, the input too quiet (over the window, or
+// now: a window that a pause is emptying compares less and less of the material) or the output
+// silent.
 double AutoGain::steeredTargetDb() const noexcept
 {
     if (! inputMeter.isReady() || ! outputMeter.isReady())
@@ -47,7 +49,7 @@ double AutoGain::steeredTargetDb() const noexcept
     const auto input = inputMeter.getLoudness();
     const auto output = outputMeter.getLoudness();
 
-    if (input < quietInputLufs || output < silentOutputLufs)
+    if (input < quietInputLufs || inputMeter.getNewestLoudness() < quietInputLufs || output < silentOutputLufs)
         return correctionDb;
 
     return std::clamp (input - output, -maxCorrectionDb, maxCorrectionDb);

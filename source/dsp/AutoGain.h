@@ -15,7 +15,7 @@ class AutoGain
 public:
     static constexpr double maxCorrectionDb = 24.0;
     static constexpr double maxGlideDbPerSecond = 6.0;
-    /** Below this, the input window counts as silence and the correction holds. */
+    /** Below this, the input counts as silence and the correction holds. */
     static constexpr double quietInputLufs = -50.0;
     /** The absolute gate of loudness measurement: an output below it has nothing to match. */
     static constexpr double silentOutputLufs = -70.0;

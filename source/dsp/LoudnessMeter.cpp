@@ -109,12 +109,22 @@ void LoudnessMeter::completeSubBlock() noexcept
     subBlockPosition = 0;
 }
 
-double LoudnessMeter::getLoudness() const noexcept
+double LoudnessMeter::lufsOf (double sumOfSquares, double numSamples) noexcept
 {
-    if (filledSubBlocks == 0 || windowSum <= 0.0)
+    if (numSamples <= 0.0 || sumOfSquares <= 0.0)
         return -std::numeric_limits<double>::infinity();
 
-    const auto meanSquare = windowSum / ((double) filledSubBlocks * (double) subBlockLength);
-    return -0.691 + 10.0 * std::log10 (meanSquare);
+    return -0.691 + 10.0 * std::log10 (sumOfSquares / numSamples);
+}
+
+double LoudnessMeter::getLoudness() const noexcept
+{
+    return lufsOf (windowSum, (double) filledSubBlocks * (double) subBlockLength);
+}
+
+double LoudnessMeter::getNewestLoudness() const noexcept
+{
+    const auto newest = (nextSubBlock + windowSubBlocks - 1) % windowSubBlocks;
+    return lufsOf (filledSubBlocks > 0 ? subBlockSums[(size_t) newest] : 0.0, (double) subBlockLength);
 }
 }

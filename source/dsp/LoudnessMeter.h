@@ -40,9 +40,15 @@ public:
         before the first sub-block is complete. */
     double getLoudness() const noexcept;
 
+    /** LUFS of the newest completed sub-block alone: what is sounding now. Minus infinity for
+        digital silence and before the first sub-block is complete. */
+    double getNewestLoudness() const noexcept;
+
     int getSubBlockLength() const noexcept  { return subBlockLength; }
 
 private:
+    static double lufsOf (double sumOfSquares, double numSamples) noexcept;
+
     struct FilterState
     {
         double shelf1 = 0.0, shelf2 = 0.0, highPass1 = 0.0, highPass2 = 0.0;

@@ -286,6 +286,8 @@ void MultibandEngine::processUnbypassed (juce::AudioBuffer<float>& buffer, int n
 
     bandPeak.fill (0.0f);
     const auto composing = heard && isComposing();
+    // The delta's fade may end inside the block; the block still has it.
+    const auto withDelta = isDeltaActive();
     outputStage.start (outputBlock (buffer, numChannels, numSamples, composing), tone);
 
     if (canRunBandsAlongsideSplit())
@@ -302,7 +304,7 @@ void MultibandEngine::processUnbypassed (juce::AudioBuffer<float>& buffer, int n
     for (int channel = 0; channel < numChannels; ++channel)
         dryDelay.process (channel, dryBuffer.getWritePointer (channel), numSamples);
 
-    if (isDeltaActive())
+    if (withDelta)
         for (int channel = 0; channel < numChannels; ++channel)
             soundingDryDelay.process (channel, soundingDryBuffer.getWritePointer (channel), numSamples);
 
@@ -311,7 +313,7 @@ void MultibandEngine::processUnbypassed (juce::AudioBuffer<float>& buffer, int n
     if (composing)
     {
         stepListeningSwitches (buffer, numChannels, numSamples);
-        composeHeardOutput (buffer, numChannels, numSamples);
+        composeHeardOutput (buffer, numChannels, numSamples, withDelta);
     }
 
     applySwitchFade (buffer, numChannels, numSamples);
@@ -499,10 +501,8 @@ void MultibandEngine::stepListeningSwitches (const juce::AudioBuffer<float>& mix
 // The block holds the normal mix. Delta is that mix less the mix it would be with every sounding
 // band unprocessed: mix x (wet - sounding dry). The heard output crossfades the corrected normal
 // mix with it, then takes the output gain.
-void MultibandEngine::composeHeardOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+void MultibandEngine::composeHeardOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool withDelta) noexcept
 {
-    const auto withDelta = isDeltaActive();
-
     for (int channel = 0; channel < numChannels; ++channel)
     {
         auto* output = buffer.getWritePointer (channel);

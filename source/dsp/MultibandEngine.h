@@ -90,7 +90,7 @@ private:
     bool isDeltaActive() const noexcept  { return deltaFade.isActive (delta); }
     bool isComposing() const noexcept    { return loudnessMatch.isActive() || isDeltaActive(); }
     void stepListeningSwitches (const juce::AudioBuffer<float>& mixed, int numChannels, int numSamples) noexcept;
-    void composeHeardOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void composeHeardOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool withDelta) noexcept;
     void processBands (int numChannels, int numSamples) noexcept;
     bool canRunBandsAlongsideSplit() const noexcept;
     bool canRunOutputBehindBands() const noexcept;

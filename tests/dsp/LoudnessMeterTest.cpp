@@ -211,3 +211,30 @@ TEST (LoudnessMeter, DigitalSilenceReadsMinusInfinity)
     EXPECT_EQ (meter.getLoudness(), -std::numeric_limits<double>::infinity());
 }
 }
+
+namespace Tarnwhelm
+{
+// The newest sub-block tells a pause at once, where the window still holds the sound before it.
+TEST (LoudnessMeter, NewestSubBlockReadsOnlyWhatSoundsNow)
+{
+    LoudnessMeter meter;
+    meter.prepare (48000.0);
+    std::vector<float> sine (48000);
+
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.1f * (float) std::sin (6.283185307179586 * (double) i / 48.0);
+
+    const std::vector<float> silence (4800, 0.0f);
+    const float* sound[] { sine.data(), sine.data() };
+    const float* pause[] { silence.data(), silence.data() };
+
+    EXPECT_EQ (meter.getNewestLoudness(), -std::numeric_limits<double>::infinity());
+    meter.process (sound, 2, 48000);
+    EXPECT_NEAR (meter.getNewestLoudness(), -20.0, 0.1);
+
+    // Only the filters' ringing is left in it.
+    meter.process (pause, 2, 4800);
+    EXPECT_LT (meter.getNewestLoudness(), -50.0);
+    EXPECT_NEAR (meter.getLoudness(), -20.0 + 10.0 * std::log10 (10.0 / 11.0), 0.1);
+}
+}
