@@ -271,7 +271,7 @@ void MultibandEngine::processUnbypassed (juce::AudioBuffer<float>& buffer, int n
     {
         passSilence (buffer, numChannels, numSamples);
 
-        if (heard)
+        if (heard && isComposing())
             stepListeningSwitches (buffer, numChannels, numSamples);
 
         return;
