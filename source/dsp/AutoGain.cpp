@@ -28,14 +28,15 @@ void AutoGain::setEnabled (bool on) noexcept
     enabled = on;
 }
 
-void AutoGain::measureInput (const float* const* channels, int numChannels, int numSamples) noexcept
+void AutoGain::setInstructionSet (InstructionSet set) noexcept
 {
-    inputMeter.process (channels, numChannels, numSamples);
+    inputMeter.setInstructionSet (set);
+    outputMeter.setInstructionSet (set);
 }
 
-void AutoGain::measureOutput (const float* const* channels, int numChannels, int numSamples) noexcept
+void AutoGain::measure (const float* const* input, const float* const* mixed, int numChannels, int numSamples) noexcept
 {
-    outputMeter.process (channels, numChannels, numSamples);
+    LoudnessMeter::processTogether (inputMeter, input, outputMeter, mixed, numChannels, numSamples);
 }
 
 // The current value where the window is too short, the input too quiet (over the window, or
@@ -65,10 +66,12 @@ void AutoGain::fillCorrectionRamp (float* ramp, int numSamples) noexcept
 
     fade.fillRamp (enabled, ramp, numSamples);
 
+    // The gain moves by a hundredth of a decibel or so in a block: a straight line in single
+    // precision follows it closely, and the loop runs in vector registers.
+    const auto start = (float) startGain;
+    const auto step = (float) ((endGain - startGain) / (double) numSamples);
+
     for (int i = 0; i < numSamples; ++i)
-    {
-        const auto steered = startGain + (endGain - startGain) * (double) (i + 1) / (double) numSamples;
-        ramp[i] = (float) (1.0 + (double) ramp[i] * (steered - 1.0));
-    }
+        ramp[i] = 1.0f + ramp[i] * ((start + step * (float) (i + 1)) - 1.0f);
 }
 }

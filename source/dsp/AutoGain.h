@@ -20,6 +20,9 @@ public:
     /** The absolute gate of loudness measurement: an output below it has nothing to match. */
     static constexpr double silentOutputLufs = -70.0;
 
+    /** The kernels the meters run on. */
+    void setInstructionSet (InstructionSet set) noexcept;
+
     /** Forgets both measurements and starts the correction at 0 dB, switched off. */
     void prepare (double sampleRate) noexcept;
 
@@ -30,11 +33,9 @@ public:
     /** True while a correction is applied, fully or gliding in or out. */
     bool isActive() const noexcept  { return fade.isActive (enabled); }
 
-    /** The input as it arrives, before anything the effect does to it. */
-    void measureInput (const float* const* channels, int numChannels, int numSamples) noexcept;
-
-    /** The normal mixed output, before the correction and the output gain. */
-    void measureOutput (const float* const* channels, int numChannels, int numSamples) noexcept;
+    /** Measures a block: the input as it arrived, before anything the effect did to it, and
+        the normal mixed output, before the correction and the output gain. */
+    void measure (const float* const* input, const float* const* mixed, int numChannels, int numSamples) noexcept;
 
     /** Steers the correction for the next numSamples and writes the gain to apply at each
         sample, the on/off glide included. */

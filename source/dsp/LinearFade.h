@@ -17,6 +17,13 @@ public:
     /** One step per entry of ramp towards on or off: ramp[i] is the gain for sample i. */
     void fillRamp (bool on, float* ramp, int numSamples) noexcept
     {
+        // Already there, every entry is the same: no step to take one after another.
+        if (on ? isFullyOn() : isFullyOff())
+        {
+            std::fill (ramp, ramp + numSamples, value);
+            return;
+        }
+
         const auto change = on ? step : -step;
 
         for (int i = 0; i < numSamples; ++i)

@@ -7,18 +7,6 @@
 
 namespace Tarnwhelm
 {
-namespace
-{
-    // One sample through a biquad in transposed direct form II; s1 and s2 are its memory.
-    double filter (const LoudnessMeter::Biquad& c, double x, double& s1, double& s2) noexcept
-    {
-        const auto y = c.b0 * x + s1;
-        s1 = c.b1 * x - c.a1 * y + s2;
-        s2 = c.b2 * x - c.a2 * y;
-        return y;
-    }
-}
-
 // The analog filters behind the published 48 kHz coefficients, brought to any rate by the
 // bilinear transform; at 48 kHz they give those coefficients back.
 std::array<LoudnessMeter::Biquad, 2> LoudnessMeter::kWeighting (double sampleRate) noexcept
@@ -55,7 +43,7 @@ void LoudnessMeter::prepare (double sampleRate) noexcept
 
 void LoudnessMeter::reset() noexcept
 {
-    filterStates = {};
+    memories = {};
     subBlockPosition = 0;
     subBlockSum = 0.0;
     subBlockSums = {};
@@ -66,35 +54,75 @@ void LoudnessMeter::reset() noexcept
 
 void LoudnessMeter::process (const float* const* channels, int numChannels, int numSamples) noexcept
 {
+    processMeters<1> ({ this }, { channels }, numChannels, numSamples);
+}
+
+void LoudnessMeter::processTogether (LoudnessMeter& first, const float* const* firstChannels, LoudnessMeter& second,
+                                     const float* const* secondChannels, int numChannels, int numSamples) noexcept
+{
+    processMeters<2> ({ &first, &second }, { firstChannels, secondChannels }, numChannels, numSamples);
+}
+
+// The meters' channels share the kernel's lanes, two per meter; a mono meter's second lane reads
+// its first channel and is not counted. The meters complete their sub-blocks together, having
+// measured alike.
+template <std::size_t numMeters>
+void LoudnessMeter::processMeters (const std::array<LoudnessMeter*, numMeters>& meters,
+                                   const std::array<const float* const*, numMeters>& channels, int numChannels, int numSamples) noexcept
+{
+    static_assert (numMeters * maxChannels <= KWeightingLanes::numLanes);
+    auto& lead = *meters[0];
     const auto channelsMeasured = std::min (numChannels, maxChannels);
+    KWeightingLanes lanes;
+
+    for (size_t s = 0; s < 2; ++s)
+        lanes.stages[s] = { lead.stages[s].b0, lead.stages[s].b1, lead.stages[s].b2, lead.stages[s].a1, lead.stages[s].a2 };
+
+    for (size_t lane = 0; lane < (size_t) KWeightingLanes::numLanes; ++lane)
+    {
+        const auto m = std::min (lane / maxChannels, numMeters - 1);
+        const auto channel = std::min (lane % maxChannels, (size_t) channelsMeasured - 1);
+        lanes.streams[lane] = channels[m][channel];
+
+        for (size_t s = 0; s < 2; ++s)
+        {
+            const auto& memory = meters[m]->memories[s][lane % maxChannels];
+            lanes.stages[s].x1[lane] = memory[0];
+            lanes.stages[s].x2[lane] = memory[1];
+            lanes.stages[s].y1[lane] = memory[2];
+            lanes.stages[s].y2[lane] = memory[3];
+        }
+    }
 
     for (int done = 0; done < numSamples;)
     {
-        const auto count = std::min (numSamples - done, subBlockLength - subBlockPosition);
-
-        for (int channel = 0; channel < channelsMeasured; ++channel)
-            subBlockSum += weightedSquares (channels[channel] + done, count, filterStates[(size_t) channel]);
-
+        const auto count = std::min (numSamples - done, lead.subBlockLength - lead.subBlockPosition);
+        lanes.sums = {};
+        lead.kernels->weighLoudness (lanes, done, count);
         done += count;
-        subBlockPosition += count;
 
-        if (subBlockPosition == subBlockLength)
-            completeSubBlock();
-    }
-}
+        for (size_t m = 0; m < numMeters; ++m)
+        {
+            auto& meter = *meters[m];
 
-double LoudnessMeter::weightedSquares (const float* samples, int numSamples, FilterState& state) const noexcept
-{
-    double sum = 0.0;
+            for (size_t channel = 0; channel < (size_t) channelsMeasured; ++channel)
+                meter.subBlockSum += lanes.sums[m * maxChannels + channel];
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto shelved = filter (stages[0], (double) samples[i], state.shelf1, state.shelf2);
-        const auto weighted = filter (stages[1], shelved, state.highPass1, state.highPass2);
-        sum += weighted * weighted;
+            meter.subBlockPosition += count;
+
+            if (meter.subBlockPosition == meter.subBlockLength)
+                meter.completeSubBlock();
+        }
     }
 
-    return sum;
+    for (size_t m = 0; m < numMeters; ++m)
+        for (size_t channel = 0; channel < (size_t) maxChannels; ++channel)
+            for (size_t s = 0; s < 2; ++s)
+            {
+                const auto lane = m * maxChannels + channel;
+                meters[m]->memories[s][channel] = { lanes.stages[s].x1[lane], lanes.stages[s].x2[lane], lanes.stages[s].y1[lane],
+                                                    lanes.stages[s].y2[lane] };
+            }
 }
 
 // Summing the few sub-blocks afresh, rather than adding the new one and taking off the oldest,

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "dsp/InstructionSet.h"
+#include "dsp/SignalKernels.h"
+
 #include <array>
+#include <cstddef>
 
 namespace Tarnwhelm
 {
@@ -24,6 +28,10 @@ public:
         effect, then the high pass. */
     static std::array<Biquad, 2> kWeighting (double sampleRate) noexcept;
 
+    /** The kernels the filters run on (by default the widest this machine has); every set gives
+        the same loudness. */
+    void setInstructionSet (InstructionSet set) noexcept  { kernels = &SignalKernels::forInstructionSet (set); }
+
     /** Sets the filters and the sub-block length for the sample rate, and resets. */
     void prepare (double sampleRate) noexcept;
 
@@ -32,6 +40,12 @@ public:
 
     /** Measures the first one or two channels. */
     void process (const float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** first.process (firstChannels, ...) and second.process (secondChannels, ...) in one loop,
+        so that the two meters' filter chains run side by side; the two must have measured the
+        same number of samples since they were reset. */
+    static void processTogether (LoudnessMeter& first, const float* const* firstChannels, LoudnessMeter& second,
+                                 const float* const* secondChannels, int numChannels, int numSamples) noexcept;
 
     /** True once 400 ms have been measured; before, the loudness means little. */
     bool isReady() const noexcept  { return filledSubBlocks >= subBlocksBeforeReady; }
@@ -49,16 +63,16 @@ public:
 private:
     static double lufsOf (double sumOfSquares, double numSamples) noexcept;
 
-    struct FilterState
-    {
-        double shelf1 = 0.0, shelf2 = 0.0, highPass1 = 0.0, highPass2 = 0.0;
-    };
+    template <std::size_t numMeters>
+    static void processMeters (const std::array<LoudnessMeter*, numMeters>& meters, const std::array<const float* const*, numMeters>& channels,
+                               int numChannels, int numSamples) noexcept;
 
-    double weightedSquares (const float* samples, int numSamples, FilterState& state) const noexcept;
     void completeSubBlock() noexcept;
 
     std::array<Biquad, 2> stages = kWeighting (48000.0);
-    std::array<FilterState, maxChannels> filterStates {};
+    /** Per stage and channel, the last two inputs and outputs. */
+    std::array<std::array<std::array<double, 4>, maxChannels>, 2> memories {};
+    const SignalKernels* kernels = &SignalKernels::forInstructionSet (widestSupportedInstructionSet());
     int subBlockLength = 4800;
     int subBlockPosition = 0;
     double subBlockSum = 0.0;

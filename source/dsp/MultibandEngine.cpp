@@ -73,6 +73,7 @@ void MultibandEngine::prepare (double newSampleRate, int blockSize)
 
     ensureSize (dryBuffer, 2, bufferLength);
     ensureSize (soundingDryBuffer, 2, bufferLength);
+    ensureSize (arrivedInput, 2, bufferLength);
     ensureSize (lookBackBuffer, 2, maxLookBack);
     prepareBuffers (bufferLength);
 
@@ -126,6 +127,7 @@ void MultibandEngine::setInstructionSet (InstructionSet set) noexcept
     crossover.setInstructionSet (set);
     oversampler.setInstructionSet (set);
     outputStage.setInstructionSet (set);
+    loudnessMatch.setInstructionSet (set);
 
     for (auto& band : bandChannels)
         band.setInstructionSet (set);
@@ -177,8 +179,15 @@ void MultibandEngine::startListeningSwitches (const juce::AudioBuffer<float>& in
 {
     loudnessMatch.setEnabled (autoGain);
 
+    // Kept for the meters, which measure it with the output once the block is done.
     if (loudnessMatch.isActive())
-        loudnessMatch.measureInput (input.getArrayOfReadPointers(), numChannels, numSamples);
+    {
+        if (arrivedInput.getNumSamples() < numSamples)
+            ensureSize (arrivedInput, 2, numSamples);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            arrivedInput.copyFrom (channel, 0, input, channel, 0, numSamples);
+    }
 
     if (delta && deltaFade.isFullyOff())
     {
@@ -487,7 +496,7 @@ void MultibandEngine::stepListeningSwitches (const juce::AudioBuffer<float>& mix
 {
     if (loudnessMatch.isActive())
     {
-        loudnessMatch.measureOutput (mixed.getArrayOfReadPointers(), numChannels, numSamples);
+        loudnessMatch.measure (arrivedInput.getArrayOfReadPointers(), mixed.getArrayOfReadPointers(), numChannels, numSamples);
         loudnessMatch.fillCorrectionRamp (correctionRamp.data(), numSamples);
     }
     else

@@ -134,6 +134,8 @@ private:
     DcBlocker dryDcBlocker;
     /** The unprocessed sum of the bands that sound, for Delta, built like the dry path. */
     juce::AudioBuffer<float> soundingDryBuffer;
+    /** The block as it arrived, for Auto Gain to measure with the output. */
+    juce::AudioBuffer<float> arrivedInput;
     DcBlocker soundingDryDcBlocker;
     SampleDelay soundingDryDelay;
     LinearFade deltaFade;

@@ -238,3 +238,55 @@ TEST (LoudnessMeter, NewestSubBlockReadsOnlyWhatSoundsNow)
     EXPECT_NEAR (meter.getLoudness(), -20.0 + 10.0 * std::log10 (10.0 / 11.0), 0.1);
 }
 }
+
+namespace Tarnwhelm
+{
+// The filters run in lanes: every instruction set, and a meter measured together with another,
+// give the loudness of a meter measured alone in four lanes, bit for bit.
+TEST (LoudnessMeter, GivesTheSameLoudnessInEveryKernelAndTogether)
+{
+    std::vector<float> left (30000), right (30000), other (30000);
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = 0.3f * (float) std::sin (0.031 * (double) i);
+        right[i] = 0.2f * (float) std::sin (0.0007 * (double) i * (double) i / 100.0);
+        other[i] = 0.5f * (float) std::sin (0.11 * (double) i);
+    }
+
+    const float* stereo[] { left.data(), right.data() };
+    const float* otherStereo[] { other.data(), other.data() };
+    const auto measure = [&] (InstructionSet set, bool together)
+    {
+        LoudnessMeter meter, partner;
+
+        for (auto* m : { &meter, &partner })
+        {
+            m->setInstructionSet (set);
+            m->prepare (44100.0);
+        }
+
+        for (int done = 0; done < (int) left.size(); done += 1000)
+        {
+            const float* block[] { stereo[0] + done, stereo[1] + done };
+            const float* otherBlock[] { otherStereo[0] + done, otherStereo[1] + done };
+
+            if (together)
+                LoudnessMeter::processTogether (meter, block, partner, otherBlock, 2, 1000);
+            else
+                meter.process (block, 2, 1000);
+        }
+
+        return meter.getLoudness();
+    };
+
+    const auto alone = measure (InstructionSet::fourLanes, false);
+    EXPECT_EQ (measure (InstructionSet::fourLanes, true), alone);
+
+    if (isSupported (InstructionSet::avx2))
+    {
+        EXPECT_EQ (measure (InstructionSet::avx2, false), alone);
+        EXPECT_EQ (measure (InstructionSet::avx2, true), alone);
+    }
+}
+}
