@@ -211,6 +211,8 @@ namespace
         std::vector<Setting> list {
             { "defaults", [] (auto&) {}, nullptr, false, 0.6 },
             { "heavy", heavy, moveCrossovers, false, 1.0 },
+            // Judged by its cost over heavy: at most 1.10.
+            { "heavy + auto gain", [] (auto& p) { heavy (p); p.setAutoGain (true); }, moveCrossovers, false, 0.0 },
         };
 
         for (const auto factor : { 2, 4, 8 })
@@ -272,7 +274,8 @@ int main (int argc, char** argv)
         std::printf ("%-22s %12.2f %12.1f %10s %10s %8s\n", setting.name.c_str(), ns, realtime (ns),
                      ratio (timing.perPeer).toRawUTF8(), ratio (calfNs > 0.0 ? ns / calfNs : 0.0).toRawUTF8(), goal.toRawUTF8());
 
-        // The oversampled rows are judged by what they cost over the same setting at the host rate.
+        // The oversampled rows and Auto Gain are judged by what they cost over the same setting at
+        // the host rate without them.
         if (setting.name == "heavy")
             heavyNs = ns;
         else if (setting.name.rfind ("heavy ", 0) == 0 && heavyNs > 0.0)

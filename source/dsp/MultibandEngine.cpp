@@ -26,6 +26,14 @@ namespace
         return std::sqrt (std::min (std::max (6.0f * rms, 0.0f), 1.0f));
     }
 
+    void blockDc (DcBlocker& blocker, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+    {
+        if (numChannels == 2)
+            blocker.processStereoInPlace (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+        else
+            blocker.processInPlace (0, buffer.getWritePointer (0), numSamples);
+    }
+
     // Adds the sources sample by sample in their order, the first one to start.
     template <size_t numSources>
     void sumSources (float* destination, const std::array<const float*, numSources>& sources, float start, int numSamples) noexcept
@@ -64,13 +72,10 @@ void MultibandEngine::prepare (double newSampleRate, int blockSize)
         ensureSize (buffer, 2, bufferLength);
 
     ensureSize (dryBuffer, 2, bufferLength);
+    ensureSize (soundingDryBuffer, 2, bufferLength);
+    ensureSize (arrivedInput, 2, bufferLength);
     ensureSize (lookBackBuffer, 2, maxLookBack);
-
-    if (gainRamp.size() < (size_t) bufferLength)
-        gainRamp.resize ((size_t) bufferLength);
-
-    if (mixRamp.size() < (size_t) bufferLength)
-        mixRamp.resize ((size_t) bufferLength);
+    prepareBuffers (bufferLength);
 
     oversampler.prepare (numSamples);
 
@@ -78,13 +83,19 @@ void MultibandEngine::prepare (double newSampleRate, int blockSize)
         ensureSize (buffer, 2, Oversampler::maxFactor * numSamples);
 
     dryDelay.prepare (Oversampler::latencyFor (Oversampler::maxFactor));
+    soundingDryDelay.prepare (Oversampler::latencyFor (Oversampler::maxFactor));
     inputHistory.prepare (maxLookBack);
     historyKept = false;
     bypassPlaying = false;
-    switchStep = 1.0f / std::max (1.0f, (float) std::floor (0.005 * sampleRate));
-    switchGain = 1.0f;
+    const auto switchLength = (int) std::floor (0.005 * sampleRate);
+    switchFade.setLength (switchLength);
+    switchFade.jumpTo (true);
+    deltaFade.setLength (switchLength);
+    deltaFade.jumpTo (false);
+    loudnessMatch.prepare (sampleRate);
 
     dryDcBlocker.prepare (sampleRate);
+    soundingDryDcBlocker.prepare (sampleRate);
     switchOversampling();
 }
 
@@ -95,9 +106,11 @@ void MultibandEngine::reset() noexcept
 
     oversampler.reset();
     dryDelay.reset();
+    soundingDryDelay.reset();
     bandActivity.fill (0.0f);
     bandPeak.fill (0.0f);
     dryDcBlocker.reset();
+    soundingDryDcBlocker.reset();
     crossover.reset();
     tone.reset();
     mixSmoother.setCurrentAndTargetValue (mixSmoother.getTargetValue());
@@ -114,6 +127,7 @@ void MultibandEngine::setInstructionSet (InstructionSet set) noexcept
     crossover.setInstructionSet (set);
     oversampler.setInstructionSet (set);
     outputStage.setInstructionSet (set);
+    loudnessMatch.setInstructionSet (set);
 
     for (auto& band : bandChannels)
         band.setInstructionSet (set);
@@ -129,6 +143,7 @@ void MultibandEngine::switchOversampling() noexcept
         band.prepare (sampleRate * factor, factor);
 
     dryDelay.setDelay (Oversampler::latencyFor (factor));
+    soundingDryDelay.setDelay (Oversampler::latencyFor (factor));
     reset();
 }
 
@@ -152,8 +167,33 @@ void MultibandEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     if (std::exchange (bypassPlaying, false))
         hearInputBeforeBlock (numChannels);
 
+    startListeningSwitches (buffer, numChannels, numSamples);
     keepInputHistory (buffer.getArrayOfReadPointers(), numChannels, numSamples);
-    processUnbypassed (buffer, numChannels, numSamples);
+    processUnbypassed (buffer, numChannels, numSamples, true);
+}
+
+// While bypassed neither switch moves and Auto Gain measures nothing, so its correction holds.
+// Delta's own dry path starts from the dry path's memories, which are its own whenever every
+// band sounds.
+void MultibandEngine::startListeningSwitches (const juce::AudioBuffer<float>& input, int numChannels, int numSamples) noexcept
+{
+    loudnessMatch.setEnabled (autoGain);
+
+    // Kept for the meters, which measure it with the output once the block is done.
+    if (loudnessMatch.isActive())
+    {
+        if (arrivedInput.getNumSamples() < numSamples)
+            ensureSize (arrivedInput, 2, numSamples);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            arrivedInput.copyFrom (channel, 0, input, channel, 0, numSamples);
+    }
+
+    if (delta && deltaFade.isFullyOff())
+    {
+        soundingDryDcBlocker = dryDcBlocker;
+        soundingDryDelay = dryDelay;
+    }
 }
 
 // Only a delay or a look-back reads the history, and at the host rate there is neither: it is
@@ -175,7 +215,7 @@ void MultibandEngine::keepInputHistory (const float* const* channels, int numCha
 // Nothing sounds yet that a switch could cut: no block since the last reset, or a fade at zero.
 bool MultibandEngine::canSwitchAtOnce() const noexcept
 {
-    return switchGain <= 0.0f || (bypassed ? ! bypassPlaying : ! started);
+    return switchFade.isFullyOff() || (bypassed ? ! bypassPlaying : ! started);
 }
 
 // The host delays every other track by the latency it was told of, so a bypassed block keeps it:
@@ -219,10 +259,10 @@ void MultibandEngine::hearInputBeforeBlock (int numChannels) noexcept
         inputHistory.read (channel, length, lookBackBuffer.getWritePointer (channel), length);
 
     juce::AudioBuffer<float> lookBack (lookBackBuffer.getArrayOfWritePointers(), numChannels, length);
-    processUnbypassed (lookBack, numChannels, length);
+    processUnbypassed (lookBack, numChannels, length, false);
 }
 
-void MultibandEngine::processUnbypassed (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+void MultibandEngine::processUnbypassed (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool heard) noexcept
 {
     if (! started)
     {
@@ -239,6 +279,10 @@ void MultibandEngine::processUnbypassed (juce::AudioBuffer<float>& buffer, int n
     if (isSilentWithQuietState (buffer, numChannels, numSamples))
     {
         passSilence (buffer, numChannels, numSamples);
+
+        if (heard && isComposing())
+            stepListeningSwitches (buffer, numChannels, numSamples);
+
         return;
     }
 
@@ -250,7 +294,10 @@ void MultibandEngine::processUnbypassed (juce::AudioBuffer<float>& buffer, int n
         ensureSize (band, numChannels, numSamples);
 
     bandPeak.fill (0.0f);
-    outputStage.start (outputBlock (buffer, numChannels, numSamples), tone);
+    const auto composing = heard && isComposing();
+    // The delta's fade may end inside the block; the block still has it.
+    const auto withDelta = isDeltaActive();
+    outputStage.start (outputBlock (buffer, numChannels, numSamples, composing), tone);
 
     if (canRunBandsAlongsideSplit())
     {
@@ -266,7 +313,18 @@ void MultibandEngine::processUnbypassed (juce::AudioBuffer<float>& buffer, int n
     for (int channel = 0; channel < numChannels; ++channel)
         dryDelay.process (channel, dryBuffer.getWritePointer (channel), numSamples);
 
+    if (withDelta)
+        for (int channel = 0; channel < numChannels; ++channel)
+            soundingDryDelay.process (channel, soundingDryBuffer.getWritePointer (channel), numSamples);
+
     measureBands (outputStage.finish(), numChannels, numSamples);
+
+    if (composing)
+    {
+        stepListeningSwitches (buffer, numChannels, numSamples);
+        composeHeardOutput (buffer, numChannels, numSamples, withDelta);
+    }
+
     applySwitchFade (buffer, numChannels, numSamples);
     clearNonFiniteState();
 }
@@ -278,14 +336,8 @@ void MultibandEngine::applySwitchFade (juce::AudioBuffer<float>& buffer, int num
     if (! isSwitching())
         return;
 
-    const auto step = requestedFactor != oversampler.getFactor() ? -switchStep : switchStep;
     auto* ramp = gainRamp.data();
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        switchGain = std::clamp (switchGain + step, 0.0f, 1.0f);
-        ramp[i] = switchGain;
-    }
+    switchFade.fillRamp (requestedFactor == oversampler.getFactor(), ramp, numSamples);
 
     for (int channel = 0; channel < numChannels; ++channel)
         juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), ramp, numSamples);
@@ -307,8 +359,9 @@ bool MultibandEngine::isSilentWithQuietState (const juce::AudioBuffer<float>& bu
         bandsQuiet = bandChannels[k].isQuiet() && bandsQuiet;
 
     const auto oversamplingQuiet = oversampler.getFactor() == 1 || (oversampler.hasZeroState() && dryDelay.hasZeroState());
+    const auto deltaQuiet = ! isDeltaActive() || (soundingDryDcBlocker.hasZeroState() && soundingDryDelay.hasZeroState());
     return bandsQuiet && ! mixSmoother.isSmoothing() && tone.isQuiet() && crossover.hasZeroState() && dryDcBlocker.hasZeroState()
-        && oversamplingQuiet && ! isSwitching();
+        && oversamplingQuiet && deltaQuiet && ! isSwitching();
 }
 
 // The gains still glide towards their targets, as they would have over the block.
@@ -334,8 +387,18 @@ void MultibandEngine::prepareBuffers (int numSamples)
     if (mixRamp.size() < (size_t) numSamples)
         mixRamp.resize ((size_t) numSamples);
 
+    if (unitRamp.size() < (size_t) numSamples)
+    {
+        unitRamp.resize ((size_t) numSamples, 1.0f);
+        correctionRamp.resize ((size_t) numSamples);
+        deltaRamp.resize ((size_t) numSamples);
+    }
+
     if (dryBuffer.getNumSamples() < numSamples)
         ensureSize (dryBuffer, 2, numSamples);
+
+    if (soundingDryBuffer.getNumSamples() < numSamples)
+        ensureSize (soundingDryBuffer, 2, numSamples);
 }
 
 // A non-finite sample (from upstream, or a gain overflow) enters as silence, so it cannot
@@ -373,7 +436,7 @@ void MultibandEngine::fillOutputRamps (int numSamples) noexcept
 }
 
 // Muted bands, and with any band soloed the others, are left out of the wet sum.
-OutputStage::Block MultibandEngine::outputBlock (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+OutputStage::Block MultibandEngine::outputBlock (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool composing) noexcept
 {
     OutputStage::Block block;
 
@@ -385,7 +448,7 @@ OutputStage::Block MultibandEngine::outputBlock (juce::AudioBuffer<float>& buffe
 
     block.dry = dryBuffer.getArrayOfReadPointers();
     block.mix = mixRamp.data();
-    block.gain = gainRamp.data();
+    block.gain = composing ? unitRamp.data() : gainRamp.data();
     block.output = buffer.getArrayOfWritePointers();
     block.numChannels = numChannels;
     block.numSamples = numSamples;
@@ -405,10 +468,63 @@ void MultibandEngine::buildDryPath (int numChannels, int numSamples) noexcept
         sumSources (dryBuffer.getWritePointer (channel), sources, -0.0f, numSamples);
     }
 
-    if (numChannels == 2)
-        dryDcBlocker.processStereoInPlace (dryBuffer.getWritePointer (0), dryBuffer.getWritePointer (1), numSamples);
+    blockDc (dryDcBlocker, dryBuffer, numChannels, numSamples);
+
+    if (isDeltaActive())
+        buildSoundingDryPath (numChannels, numSamples);
+}
+
+// Muted bands, and with any band soloed the others, add nothing, as in the wet sum.
+void MultibandEngine::buildSoundingDryPath (int numChannels, int numSamples) noexcept
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* sum = soundingDryBuffer.getWritePointer (channel);
+        juce::FloatVectorOperations::clear (sum, numSamples);
+
+        for (int k = 0; k < numBands; ++k)
+            if (isSounding (k))
+                juce::FloatVectorOperations::add (sum, bandBuffers[(size_t) k].getReadPointer (channel), numSamples);
+    }
+
+    blockDc (soundingDryDcBlocker, soundingDryBuffer, numChannels, numSamples);
+}
+
+// Auto Gain reads the normal mix the output stage has left in the block; both switches take
+// their next steps.
+void MultibandEngine::stepListeningSwitches (const juce::AudioBuffer<float>& mixed, int numChannels, int numSamples) noexcept
+{
+    if (loudnessMatch.isActive())
+    {
+        loudnessMatch.measure (arrivedInput.getArrayOfReadPointers(), mixed.getArrayOfReadPointers(), numChannels, numSamples);
+        loudnessMatch.fillCorrectionRamp (correctionRamp.data(), numSamples);
+    }
     else
-        dryDcBlocker.processInPlace (0, dryBuffer.getWritePointer (0), numSamples);
+    {
+        std::fill (correctionRamp.begin(), correctionRamp.begin() + numSamples, 1.0f);
+    }
+
+    deltaFade.fillRamp (delta, deltaRamp.data(), numSamples);
+}
+
+// The block holds the normal mix. Delta is that mix less the mix it would be with every sounding
+// band unprocessed: mix x (wet - sounding dry). The heard output crossfades the corrected normal
+// mix with it, then takes the output gain.
+void MultibandEngine::composeHeardOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool withDelta) noexcept
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* output = buffer.getWritePointer (channel);
+        const auto* dry = dryBuffer.getReadPointer (channel);
+        const auto* soundingDry = soundingDryBuffer.getReadPointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto normal = output[i];
+            const auto deltaSample = withDelta ? normal - mixSignals (dry[i], soundingDry[i], mixRamp[(size_t) i]) : 0.0f;
+            output[i] = mixOutput (normal * correctionRamp[(size_t) i], deltaSample, deltaRamp[(size_t) i], gainRamp[(size_t) i]);
+        }
+    }
 }
 
 void MultibandEngine::processBands (int numChannels, int numSamples) noexcept
@@ -434,7 +550,8 @@ void MultibandEngine::processBands (int numChannels, int numSamples) noexcept
 // same goes for the output stage behind them, whose chain is tone's.
 bool MultibandEngine::canRunBandsAlongsideSplit() const noexcept
 {
-    if (oversampler.getFactor() != 1)
+    // Delta's dry path needs the unprocessed bands, which the loops overwrite as the split goes.
+    if (oversampler.getFactor() != 1 || isDeltaActive())
         return false;
 
     bool holdStill = true, anyLoop = false;
@@ -563,6 +680,9 @@ void MultibandEngine::clearNonFiniteState() noexcept
 
     if (! dryDcBlocker.hasFiniteState())
         dryDcBlocker.reset();
+
+    if (! soundingDryDcBlocker.hasFiniteState())
+        soundingDryDcBlocker.reset();
 
     for (auto& band : bandChannels)
         band.clearNonFiniteState();

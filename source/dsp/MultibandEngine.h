@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/AutoGain.h"
 #include "dsp/BandChannel.h"
 #include "dsp/BandLayout.h"
 #include "dsp/BandParameters.h"
@@ -7,6 +8,7 @@
 #include "dsp/DcBlocker.h"
 #include "dsp/InputHistory.h"
 #include "dsp/InstructionSet.h"
+#include "dsp/LinearFade.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/OutputStage.h"
 #include "dsp/Oversampler.h"
@@ -45,6 +47,9 @@ public:
     /** The delay the active oversampling adds, in host samples. */
     int getLatencyInSamples() const noexcept    { return dryDelay.getDelay(); }
 
+    /** The loudness correction Auto Gain steers to, in dB (applied only while it is on). */
+    double getAutoGainCorrectionDb() const noexcept  { return loudnessMatch.getCorrectionDb(); }
+
     /** True while a block leaves the engine exactly as it came in: bypassed, with no latency to
         keep and no oversampling switch fading. */
     bool passesInputUnchanged() const noexcept  { return bypassed && getLatencyInSamples() == 0 && ! isSwitching(); }
@@ -60,9 +65,14 @@ public:
     float outputGainDb = 0.0f;
     float mix = 1.0f;
     bool bypassed = false;
+    // Match the output's loudness to the input's.
+    bool autoGain = false;
+    // Play only what the saturation adds to the sounding bands.
+    bool delta = false;
 
 private:
-    void processUnbypassed (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    /** A block the listener hears, or (not heard) one played only to fill the filters. */
+    void processUnbypassed (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool heard) noexcept;
     void playDelayedInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void hearInputBeforeBlock (int numChannels) noexcept;
     void keepInputHistory (const float* const* channels, int numChannels, int numSamples) noexcept;
@@ -73,8 +83,14 @@ private:
     void prepareBuffers (int numSamples);
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void fillOutputRamps (int numSamples) noexcept;
-    OutputStage::Block outputBlock (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    OutputStage::Block outputBlock (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool composing) noexcept;
     void buildDryPath (int numChannels, int numSamples) noexcept;
+    void buildSoundingDryPath (int numChannels, int numSamples) noexcept;
+    void startListeningSwitches (const juce::AudioBuffer<float>& input, int numChannels, int numSamples) noexcept;
+    bool isDeltaActive() const noexcept  { return deltaFade.isActive (delta); }
+    bool isComposing() const noexcept    { return loudnessMatch.isActive() || isDeltaActive(); }
+    void stepListeningSwitches (const juce::AudioBuffer<float>& mixed, int numChannels, int numSamples) noexcept;
+    void composeHeardOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool withDelta) noexcept;
     void processBands (int numChannels, int numSamples) noexcept;
     bool canRunBandsAlongsideSplit() const noexcept;
     bool canRunOutputBehindBands() const noexcept;
@@ -86,7 +102,7 @@ private:
     void runSteadyBands (float* const* const* samples, int numChannels, int start, int numSamples, LoopNeighbours neighbours) noexcept;
     void switchOversampling() noexcept;
     void applySwitchFade (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    bool isSwitching() const noexcept  { return requestedFactor != oversampler.getFactor() || switchGain < 1.0f; }
+    bool isSwitching() const noexcept  { return requestedFactor != oversampler.getFactor() || ! switchFade.isFullyOn(); }
     bool isSounding (int band) const noexcept;
     void measureBands (const std::array<double, numBands>& sumsOfSquares, int numChannels, int numSamples) noexcept;
     void clearNonFiniteState() noexcept;
@@ -98,6 +114,10 @@ private:
     std::array<juce::AudioBuffer<float>, numBands> bandBuffers;
     juce::AudioBuffer<float> dryBuffer;
     std::vector<float> gainRamp, mixRamp;
+    /** The output stage's gain while the heard output is composed after it: it then leaves the
+        normal mix as it is. */
+    std::vector<float> unitRamp;
+    std::vector<float> correctionRamp, deltaRamp;
     std::array<BandChannel, numBands> bandChannels;
     Oversampler oversampler;
     OutputStage outputStage;
@@ -110,9 +130,16 @@ private:
     /** A bypassed block has played since the last unbypassed one. */
     bool bypassPlaying = false;
     int requestedFactor = 1;
-    float switchGain = 1.0f;
-    float switchStep = 1.0f;
+    LinearFade switchFade { 1.0f };
     DcBlocker dryDcBlocker;
+    /** The unprocessed sum of the bands that sound, for Delta, built like the dry path. */
+    juce::AudioBuffer<float> soundingDryBuffer;
+    /** The block as it arrived, for Auto Gain to measure with the output. */
+    juce::AudioBuffer<float> arrivedInput;
+    DcBlocker soundingDryDcBlocker;
+    SampleDelay soundingDryDelay;
+    LinearFade deltaFade;
+    AutoGain loudnessMatch;
     OnePoleSmoother inputGainSmoother, outputGainSmoother;
     bool started = false;
     double sampleRate = 44100.0;

@@ -26,10 +26,17 @@ using Double4 = double __attribute__ ((vector_size (32)));
 /** Each band's sum of squares so far, lane j for the samples at j of each four. */
 using OutputSquares = std::array<Double4, BandLayout::numBands>;
 
-/** The wet sum mixed with the dry path, then the output gain: for a float or every lane. */
+/** The wet sum mixed with the dry path: for a float or every lane. */
+template <typename Lanes, typename Values>
+[[gnu::always_inline]] inline Lanes mixSignals (Lanes dry, Lanes wet, Values mix) noexcept
+{
+    return (1.0f - mix) * dry + mix * wet;
+}
+
+/** The mix, then the output gain. */
 template <typename Lanes, typename Values>
 [[gnu::always_inline]] inline Lanes mixOutput (Lanes dry, Lanes wet, Values mix, Values gain) noexcept
 {
-    return ((1.0f - mix) * dry + mix * wet) * gain;
+    return mixSignals (dry, wet, mix) * gain;
 }
 }

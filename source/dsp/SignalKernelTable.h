@@ -2,6 +2,7 @@
 
 #include "dsp/CrossoverKernelBody.h"
 #include "dsp/HalfBandLoops.h"
+#include "dsp/KWeightingBody.h"
 #include "dsp/OutputGroups.h"
 #include "dsp/OutputStage.h"
 #include "dsp/PackedFeedbackLanes.h"
@@ -40,6 +41,9 @@ namespace
     struct KernelTableOf
     {
         static constexpr int halves = LaneLayout<Lanes>::halves;
+
+        /** Doubles in a register as wide as Lanes. */
+        typedef double Doubles __attribute__ ((vector_size (sizeof (Lanes))));
 
         // Flattened: the curves' dispatch is then a jump inside the loop rather than a call per
         // curve and sample, which would spill the registers around it.
@@ -108,7 +112,7 @@ namespace
         static constexpr SignalKernels table() noexcept
         {
             return { splitBlock, packedFeedbackLoops, packedBandFinish, wideFeedbackSteps, outputGroups,
-                     HalfBandLoops<Lanes>::kernels() };
+                     weighLoudnessIn<Doubles>, HalfBandLoops<Lanes>::kernels() };
         }
     };
 }

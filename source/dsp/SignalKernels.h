@@ -4,6 +4,7 @@
 #include "dsp/CrossoverKernel.h"
 #include "dsp/HalfBandKernels.h"
 #include "dsp/InstructionSet.h"
+#include "dsp/KWeightingLanes.h"
 #include "dsp/OutputBlock.h"
 #include "dsp/PackedFeedbackLoops.h"
 #include "dsp/ToneSection.h"
@@ -13,7 +14,7 @@ namespace Tarnwhelm
 {
 /** The signal path's inner loops, built for one instruction set. Each body is written once over
     its lane type, in a header only kernel files include (CrossoverKernelBody.h,
-    PackedFeedbackLanes.h, WideFeedbackSteps.h, OutputGroups.h, HalfBandLoops.h), and each
+    PackedFeedbackLanes.h, WideFeedbackSteps.h, OutputGroups.h, KWeightingBody.h, HalfBandLoops.h), and each
     set's kernel file instantiates them all into one table: SignalKernels.cpp the four-lane set
     any 64-bit CPU runs, SignalKernelsAvx2.cpp the AVX2 set. Every set gives the same samples
     bit for bit. A stage picks its table once, when told the instruction set, and calls through
@@ -45,6 +46,10 @@ struct SignalKernels
         every one with a sample of the block in every tone filter (or tone neutral). */
     void (*outputGroups) (const OutputBlock& block, ToneSection::Cascade& filters, OutputSquares& squares, bool withTone, int t,
                           int end) noexcept;
+
+    /** The loudness meters' K-weighting of numSamples from start in every lane, adding each
+        lane's weighted squares to its sum. */
+    void (*weighLoudness) (KWeightingLanes& lanes, int start, int numSamples) noexcept;
 
     HalfBandKernels halfBand;
 

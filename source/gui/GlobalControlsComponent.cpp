@@ -12,7 +12,8 @@ GlobalControlsComponent::GlobalControlsComponent (juce::AudioProcessorValueTreeS
                             { { { ParameterIDs::inputGain, "Input", "Input Gain - Adjust input level before saturation", 0 },
                                 { ParameterIDs::outputGain, "Output", "Output Gain - Adjust output level after saturation", 2 },
                                 { ParameterIDs::mix, "Mix", "Mix - Blend between dry and saturated signal", 1 } } }),
-      parameterTree (parameters)
+      parameterTree (parameters),
+      oversamplingWatcher (parameters, oversamplingProperty, [this] { showOversamplingFromTree(); })
 {
     bypassButton.setClickingTogglesState (true);
     addAndMakeVisible (bypassButton);
@@ -23,7 +24,6 @@ GlobalControlsComponent::GlobalControlsComponent (juce::AudioProcessorValueTreeS
 
 GlobalControlsComponent::~GlobalControlsComponent()
 {
-    parameterTree.state.removeListener (this);
     oversamplingBox.removeMouseListener (this);
     bypassButton.removeMouseListener (this);
 }
@@ -55,7 +55,6 @@ void GlobalControlsComponent::setUpOversampling()
     addAndMakeVisible (oversamplingBox);
     addAndMakeVisible (oversamplingCaption);
     watchControl (oversamplingBox, "Oversampling - Runs the saturation at a higher rate to keep aliasing out; costs CPU and adds latency");
-    parameterTree.state.addListener (this);
 }
 
 void GlobalControlsComponent::showOversamplingFromTree()
@@ -64,31 +63,20 @@ void GlobalControlsComponent::showOversamplingFromTree()
     oversamplingBox.setSelectedId (factor, juce::dontSendNotification);
 }
 
-void GlobalControlsComponent::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
-{
-    if (tree == parameterTree.state && property == oversamplingProperty)
-        showOversamplingFromTree();
-}
-
-void GlobalControlsComponent::valueTreeRedirected (juce::ValueTree&)
-{
-    showOversamplingFromTree();
-}
-
 // The title row: the box right-aligned just left of Bypass, its caption before it where the
 // title leaves room.
 void GlobalControlsComponent::resized()
 {
     KnobSectionComponent::resized();
-    const auto bypassX = getWidth() - 84;
-    bypassButton.setBounds (bypassX, 8, 68, 22);
+    const auto bypass = titleRowSlot (getWidth() - titleRowRightMargin, 68);
+    bypassButton.setBounds (bypass);
 
-    constexpr int boxWidth = 58, captionWidth = 84, titleEnd = 90;
-    const auto boxX = bypassX - 6 - boxWidth;
-    oversamplingBox.setBounds (boxX, 8, boxWidth, 22);
+    const auto box = titleRowSlot (bypass.getX() - titleRowGap, 58);
+    oversamplingBox.setBounds (box);
 
-    const auto captionX = boxX - 4 - captionWidth;
-    oversamplingCaption.setVisible (captionX >= titleEnd);
-    oversamplingCaption.setBounds (captionX, 8, captionWidth, 22);
+    constexpr int titleEnd = 90;
+    const auto caption = titleRowSlot (box.getX() - 4, 84);
+    oversamplingCaption.setVisible (caption.getX() >= titleEnd);
+    oversamplingCaption.setBounds (caption);
 }
 }

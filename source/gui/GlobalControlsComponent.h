@@ -1,12 +1,12 @@
 #pragma once
 
 #include "gui/KnobSectionComponent.h"
+#include "gui/RootSettingWatcher.h"
 
 namespace Tarnwhelm
 {
 /** "GLOBAL": Input gain, Mix and Output gain knobs, the oversampling choice and the Bypass switch. */
-class GlobalControlsComponent : public KnobSectionComponent,
-                                private juce::ValueTree::Listener
+class GlobalControlsComponent : public KnobSectionComponent
 {
 public:
     enum Knob { inputKnob, outputKnob, mixKnob };
@@ -26,14 +26,13 @@ public:
 private:
     void setUpOversampling();
     void showOversamplingFromTree();
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
-    void valueTreeRedirected (juce::ValueTree&) override;
 
     juce::AudioProcessorValueTreeState& parameterTree;
     juce::ComboBox oversamplingBox;
     juce::Label oversamplingCaption { {}, "Oversampling" };
     juce::ToggleButton bypassButton { "Bypass" };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
+    RootSettingWatcher oversamplingWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalControlsComponent)
 };

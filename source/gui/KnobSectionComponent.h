@@ -45,6 +45,12 @@ protected:
     /** Watches one more control for hover; its hint carries no drag suffix. */
     void watchControl (juce::Component&, const juce::String& hint);
 
+    /** A control's place in the title row, right of the title, ending at rightEdge. */
+    static juce::Rectangle<int> titleRowSlot (int rightEdge, int width)  { return { rightEdge - width, 8, width, 22 }; }
+
+    static constexpr int titleRowRightMargin = 16;
+    static constexpr int titleRowGap = 6;
+
 private:
     const juce::String title;
     std::array<LabelledKnob, numKnobs> knobs;

@@ -85,6 +85,10 @@ TarnwhelmEditor::TarnwhelmEditor (TarnwhelmProcessor& owner, UpdateChecker& upda
 
     bodySection = std::make_unique<BodySectionComponent> (parameters);
     bodySection->onStatusMessage = showHint;
+    bodySection->onAutoGainChosen = [&owner] (bool on) { owner.setAutoGain (on); };
+    bodySection->onDeltaChosen = [&owner] (bool on) { owner.setDelta (on); };
+    // Delta lives only in the processor, and this editor may be one of several it has had.
+    bodySection->getDeltaButton().setToggleState (owner.isDeltaOn(), juce::dontSendNotification);
     addAndMakeVisible (*bodySection);
 
     setSize (defaultWidth, defaultHeight);

@@ -1,5 +1,6 @@
 #include "presets/PresetManager.h"
 
+#include "processor/AutoGainSetting.h"
 #include "processor/OversamplingSetting.h"
 #include "shared/UntrustedText.h"
 
@@ -24,8 +25,10 @@ std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml()
 
     if (auto parametersElement = apvts.copyState().createXml())
     {
-        // How the effect is computed belongs to the project, not to the sound a preset keeps.
+        // How the effect is computed and listened to belongs to the project, not to the sound a
+        // preset keeps.
         parametersElement->removeAttribute (oversamplingProperty.toString());
+        parametersElement->removeAttribute (autoGainProperty.toString());
         root->addChildElement (parametersElement.release());
     }
 

@@ -2,6 +2,7 @@
 
 #include "dsp/LevelMath.h"
 #include "gui/TarnwhelmEditor.h"
+#include "processor/AutoGainSetting.h"
 #include "processor/HostGesture.h"
 #include "processor/ParameterIDs.h"
 #include "processor/ParameterLayout.h"
@@ -74,6 +75,21 @@ namespace
     {
         for (int channel = 0; channel < numChannels; ++channel)
             target[(size_t) channel].store (levels[(size_t) channel], std::memory_order_relaxed);
+    }
+
+    // An attribute as the tree would hold it: its text, or nothing when the element lacks it.
+    juce::var storedAttribute (const juce::XmlElement& xml, const juce::Identifier& name)
+    {
+        return xml.hasAttribute (name.toString()) ? juce::var (xml.getStringAttribute (name.toString())) : juce::var();
+    }
+
+    // A root setting is left out while it has its default, so states stay as they were before it.
+    void storeRootSetting (juce::ValueTree& tree, const juce::Identifier& property, const juce::var& value)
+    {
+        if (value.isVoid())
+            tree.removeProperty (property, nullptr);
+        else
+            tree.setProperty (property, value, nullptr);
     }
 
     // The tree binds a parameter to the last child with its ID, while the checks look at the
@@ -314,6 +330,8 @@ void TarnwhelmProcessor::readParametersIntoEngine (bool bypassedByHost)
 
     engine.setToneValues (readRaw (values.tilt), readRaw (values.body), readRaw (values.air));
     engine.setOversampling (getOversampling());
+    engine.autoGain = isAutoGainOn();
+    engine.delta = isDeltaOn();
 }
 
 void TarnwhelmProcessor::publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples,
@@ -387,21 +405,22 @@ bool TarnwhelmProcessor::restoreState (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parametersType.toString()))
         return false;
 
-    // A block without the setting is from before it existed, which always ran Off.
-    const auto stored = xml->hasAttribute (oversamplingProperty.toString()) ? juce::var (xml->getStringAttribute (oversamplingProperty.toString()))
-                                                                            : juce::var();
-    replaceParameterTree (*xml, readOversamplingFactor (stored).value_or (getOversampling()));
+    // A block without a setting is from before it existed, which always ran without it; an
+    // unusable one keeps the current setting, as unusable parameter values do.
+    replaceParameterTree (*xml,
+                          readOversamplingFactor (storedAttribute (*xml, oversamplingProperty)).value_or (getOversampling()),
+                          readAutoGain (storedAttribute (*xml, autoGainProperty)).value_or (isAutoGainOn()));
     enforceExclusiveSolo (-1, false);
     return true;
 }
 
-// A preset sets the sound, not how it is computed: the oversampling choice stays.
+// A preset sets the sound, not how it is computed or listened to: oversampling and Auto Gain stay.
 void TarnwhelmProcessor::restoreParameterTree (const juce::XmlElement& xml)
 {
-    replaceParameterTree (xml, getOversampling());
+    replaceParameterTree (xml, getOversampling(), isAutoGainOn());
 }
 
-void TarnwhelmProcessor::replaceParameterTree (const juce::XmlElement& xml, int oversamplingToKeep)
+void TarnwhelmProcessor::replaceParameterTree (const juce::XmlElement& xml, int oversamplingToKeep, bool autoGainToKeep)
 {
     juce::ValueTree restored (parametersType);
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (xml), nullptr);
@@ -437,10 +456,8 @@ void TarnwhelmProcessor::replaceParameterTree (const juce::XmlElement& xml, int 
         }
     }
 
-    if (oversamplingToKeep == 1)
-        restored.removeProperty (oversamplingProperty, nullptr);
-    else
-        restored.setProperty (oversamplingProperty, oversamplingToKeep, nullptr);
+    storeRootSetting (restored, oversamplingProperty, oversamplingToKeep == 1 ? juce::var() : juce::var (oversamplingToKeep));
+    storeRootSetting (restored, autoGainProperty, storedAutoGain (autoGainToKeep));
 
     const juce::ScopedLock lock (treeLock);
     const juce::ScopedValueSetter<bool> replacing (replacingTree, true);
@@ -456,19 +473,31 @@ void TarnwhelmProcessor::setOversampling (int factor)
     parameters.state.setProperty (oversamplingProperty, factor, nullptr);
 }
 
+void TarnwhelmProcessor::setAutoGain (bool on)
+{
+    const juce::ScopedLock lock (treeLock);
+    storeRootSetting (parameters.state, autoGainProperty, storedAutoGain (on));
+}
+
 void TarnwhelmProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree == parameters.state && property == oversamplingProperty)
+    if (tree != parameters.state)
+        return;
+
+    if (property == oversamplingProperty)
         takeOversamplingFromTree();
+    else if (property == autoGainProperty)
+        takeAutoGainFromTree();
 }
 
 void TarnwhelmProcessor::valueTreeRedirected (juce::ValueTree&)
 {
     takeOversamplingFromTree();
+    takeAutoGainFromTree();
 }
 
-// The audio thread reads the choice from an atomic; the host hears of the new latency and, unless
-// it is the one restoring the state, that the project has changed.
+// The audio thread reads the choice from an atomic; the host hears of the new latency and that
+// the project has changed.
 void TarnwhelmProcessor::takeOversamplingFromTree()
 {
     const auto factor = readOversamplingFactor (parameters.state.getProperty (oversamplingProperty)).value_or (1);
@@ -477,7 +506,20 @@ void TarnwhelmProcessor::takeOversamplingFromTree()
         return;
 
     setLatencySamples (Oversampler::latencyFor (factor));
+    tellHostStateChanged();
+}
 
+void TarnwhelmProcessor::takeAutoGainFromTree()
+{
+    const auto on = readAutoGain (parameters.state.getProperty (autoGainProperty)).value_or (false);
+
+    if (autoGainOn.exchange (on) != on)
+        tellHostStateChanged();
+}
+
+// Unless the host is the one restoring the state: then it knows.
+void TarnwhelmProcessor::tellHostStateChanged()
+{
     if (! replacingTree)
         updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
 }

@@ -79,6 +79,16 @@ public:
     void setOversampling (int factor);
     int getOversampling() const noexcept  { return oversamplingFactor.load (std::memory_order_relaxed); }
 
+    /** Keeps the output as loud as the input. Stored like the oversampling choice: not an undo
+        step, the host only learns that the state changed. */
+    void setAutoGain (bool on);
+    bool isAutoGainOn() const noexcept  { return autoGainOn.load (std::memory_order_relaxed); }
+
+    /** Plays only what the saturation adds. A monitoring switch: saved nowhere, off when the
+        effect is created. */
+    void setDelta (bool on) noexcept  { deltaOn.store (on, std::memory_order_relaxed); }
+    bool isDeltaOn() const noexcept  { return deltaOn.load (std::memory_order_relaxed); }
+
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
@@ -129,8 +139,10 @@ private:
     void publishLevels (const juce::AudioBuffer<float>& buffer, int numOut, int numSamples,
                         const StereoLevels& inputLevels, int numInputLevels);
     bool isSoloOn (int band) const;
-    void replaceParameterTree (const juce::XmlElement& xml, int oversamplingToKeep);
+    void replaceParameterTree (const juce::XmlElement& xml, int oversamplingToKeep, bool autoGainToKeep);
     void takeOversamplingFromTree();
+    void takeAutoGainFromTree();
+    void tellHostStateChanged();
     void timerCallback() override;
 
     MultibandEngine engine;
@@ -143,6 +155,8 @@ private:
     // Handed from the audio thread to the message thread without a lock or a message.
     std::atomic<int> pendingSoloBand { -1 };
     std::atomic<int> oversamplingFactor { 1 };
+    std::atomic<bool> autoGainOn { false };
+    std::atomic<bool> deltaOn { false };
     bool replacingTree = false;
 
     // The host saves and restores state on its own thread, while a plug-in's own message thread

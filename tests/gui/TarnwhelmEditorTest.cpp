@@ -8,6 +8,7 @@
 #include "gui/PresetBrowserComponent.h"
 #include "gui/TarnwhelmEditor.h"
 #include "gui/PaintingHelpers.h"
+#include "gui/BaselineLayout.h"
 #include "presets/PresetTestSupport.h"
 #include "update/LoopbackServer.h"
 
@@ -165,6 +166,80 @@ TEST_F (Editor, OversamplingBoxSitsBesideBypassAndFollowsTheChoice)
 
     global.mouseEnter (Testing::mouseEventAt (box, {}, {}));
     EXPECT_EQ (editor->getFooterText(), "Oversampling - Runs the saturation at a higher rate to keep aliasing out; costs CPU and adds latency");
+}
+
+// Every element the editor had before keeps its place to the pixel; the two switches sit in
+// BODY's title row, right of its title and above the knobs, and cover nothing but their section.
+TEST_F (Editor, ListeningSwitchesMoveAndCoverNothing)
+{
+    auto editor = openEditor (idleChecker);
+    auto& body = findSection<BodySectionComponent> (*editor);
+    const std::vector<juce::Component*> switches { &body.getAutoGainButton(), &body.getDeltaButton() };
+
+    std::vector<std::string> layout;
+    std::vector<juce::Component*> everyElement;
+    std::function<void (juce::Component&, const juce::String&)> walk = [&] (juce::Component& parent, const juce::String& path)
+    {
+        for (int i = 0; i < parent.getNumChildComponents(); ++i)
+        {
+            auto* child = parent.getChildComponent (i);
+            const auto childPath = path + juce::String (i);
+            everyElement.push_back (child);
+
+            if (std::find (switches.begin(), switches.end(), child) == switches.end())
+                layout.push_back ((childPath + " " + editor->getLocalArea (child, child->getLocalBounds()).toString()).toStdString());
+
+            walk (*child, childPath + "/");
+        }
+    };
+    walk (*editor, {});
+
+    EXPECT_EQ (layout, Testing::baselineLayout);
+
+    for (auto* control : switches)
+    {
+        const auto inBody = control->getBoundsInParent();
+        EXPECT_TRUE (control->isVisible());
+        EXPECT_GE (inBody.getX(), 140) << "the title ends there";
+        EXPECT_LE (inBody.getRight(), body.getWidth() - 16);
+        EXPECT_LE (inBody.getBottom(), 32) << "the knobs start there";
+
+        const auto bounds = editor->getLocalArea (control, control->getLocalBounds());
+
+        for (auto* other : everyElement)
+            if (other != control && ! other->isParentOf (control))
+                EXPECT_FALSE (bounds.intersects (editor->getLocalArea (other, other->getLocalBounds())))
+                    << control->getName() << " covers " << editor->getLocalArea (other, other->getLocalBounds()).toString();
+    }
+}
+
+// Auto Gain shows the processor's stored setting, Delta the processor's monitoring state even
+// in an editor opened later; clicks reach the processor and hovering explains each.
+TEST_F (Editor, ListeningSwitchesFollowTheProcessorAndExplainThemselves)
+{
+    processor.setDelta (true);
+    auto editor = openEditor (idleChecker);
+    auto& body = findSection<BodySectionComponent> (*editor);
+    auto& autoGain = body.getAutoGainButton();
+    auto& delta = body.getDeltaButton();
+
+    EXPECT_EQ (autoGain.getButtonText(), "Auto Gain");
+    EXPECT_EQ (delta.getButtonText(), "Delta");
+    EXPECT_FALSE (autoGain.getToggleState());
+    EXPECT_TRUE (delta.getToggleState());
+
+    autoGain.setToggleState (true, juce::sendNotificationSync);
+    delta.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_TRUE (processor.isAutoGainOn());
+    EXPECT_FALSE (processor.isDeltaOn());
+
+    processor.setAutoGain (false);
+    EXPECT_FALSE (autoGain.getToggleState());
+
+    body.mouseEnter (Testing::mouseEventAt (autoGain, {}, {}));
+    EXPECT_EQ (editor->getFooterText(), "Auto Gain - Keeps the output as loud as the input, so comparisons are fair");
+    body.mouseEnter (Testing::mouseEventAt (delta, {}, {}));
+    EXPECT_EQ (editor->getFooterText(), "Delta - Plays only what the saturation adds");
 }
 
 TEST_F (Editor, PaintsTheBackgroundThePanelsAndTheVersion)

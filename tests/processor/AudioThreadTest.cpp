@@ -118,7 +118,7 @@ namespace
 
 // Every parameter moves in half of the blocks; in the other half the values hold still, so that
 // the paths for steady values run too (at the host rate, the split and the output stage alongside
-// the band loops).
+// the band loops). Auto Gain and Delta come and go.
 TEST (AudioThread, ProcessingAllocatesNothingWhileEveryParameterMovesAndHoldsStill)
 {
     TarnwhelmProcessor processor;
@@ -141,6 +141,10 @@ TEST (AudioThread, ProcessingAllocatesNothingWhileEveryParameterMovesAndHoldsSti
 
         if (b % 80 == 0)
             processor.setOversampling (1 << ((b / 80) % 4));
+
+        // The listening switches on, off and both together, also across the bypasses below.
+        processor.setAutoGain ((b / 50) % 2 == 1);
+        processor.setDelta ((b / 35) % 3 == 1);
 
         const auto numSamples = 64 + (b * 97) % 449;
 

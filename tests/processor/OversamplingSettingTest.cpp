@@ -3,41 +3,15 @@
 #include "presets/PresetManager.h"
 #include "processor/OversamplingSetting.h"
 #include "processor/TarnwhelmProcessor.h"
+#include "support/StateBlocks.h"
 
 #include <gtest/gtest.h>
 
 namespace Tarnwhelm
 {
-namespace
-{
-    juce::MemoryBlock save (TarnwhelmProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
-
-    void restoreXml (TarnwhelmProcessor& processor, const juce::String& xmlText)
-    {
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
-        processor.setStateInformation (block.getData(), (int) block.getSize());
-    }
-
-    struct HostDisplayWatcher : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            nonParameterStateChanges += details.nonParameterStateChanged ? 1 : 0;
-            latencyChanges += details.latencyChanged ? 1 : 0;
-        }
-
-        int nonParameterStateChanges = 0;
-        int latencyChanges = 0;
-    };
-}
+using Testing::HostDisplayWatcher;
+using Testing::restoreStateXml;
+using Testing::saveState;
 
 TEST (OversamplingSetting, ChoicesAreNamedAndOnlyTheirFactorsAreRead)
 {
@@ -77,18 +51,18 @@ TEST (OversamplingSetting, RoundTripsThroughTheHostStateAndOldBlocksLoadAsOff)
 {
     TarnwhelmProcessor saved, restored;
     saved.setOversampling (8);
-    const auto block = save (saved);
+    const auto block = saveState (saved);
     restored.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (restored.getOversampling(), 8);
     EXPECT_EQ (restored.getLatencySamples(), Oversampler::latencyFor (8));
 
-    restoreXml (restored, "<Parameters><PARAM id=\"mix\" value=\"0.5\"/></Parameters>");
+    restoreStateXml (restored, "<Parameters><PARAM id=\"mix\" value=\"0.5\"/></Parameters>");
     EXPECT_EQ (restored.getOversampling(), 1);
     EXPECT_EQ (restored.getLatencySamples(), 0);
 
     // An unusable value keeps the current choice, as unusable parameter values do.
     restored.setOversampling (2);
-    restoreXml (restored, "<Parameters oversampling=\"3\"/>");
+    restoreStateXml (restored, "<Parameters oversampling=\"3\"/>");
     EXPECT_EQ (restored.getOversampling(), 2);
 }
 

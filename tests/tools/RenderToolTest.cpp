@@ -325,6 +325,71 @@ TEST_F (RenderToolTest, AnExistingOutputIsReplacedOnlyWithForce)
     EXPECT_EQ (readAudio (output).getNumSamples(), 1000);
 }
 
+// A 1 kHz sine of -23 dBFS peak in both channels reads -23 LUFS; bypassed the output is the
+// input, and the dry band sum at -6 dB is 6 LU quieter.
+TEST_F (RenderToolTest, ReportsTheIntegratedLoudnessOfInputAndOutput)
+{
+    constexpr double sampleRate = 48000.0;
+    juce::AudioBuffer<float> sine (2, 4 * (int) sampleRate);
+    const auto peak = juce::Decibels::decibelsToGain (-23.0f);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < sine.getNumSamples(); ++i)
+            sine.setSample (channel, i, peak * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / sampleRate));
+
+    const auto input = writeSignal ("sine.wav", sine, sampleRate).getFullPathName();
+    const std::vector<std::pair<juce::StringArray, std::string>> cases {
+        { { "--set", "bypass=on" }, "loudness in -23.0 LUFS, out -23.0 LUFS;" },
+        { { "--set", "mix=0", "--set", "outputGain=-6" }, "loudness in -23.0 LUFS, out -29.0 LUFS;" },
+    };
+
+    for (const auto& [settings, report] : cases)
+    {
+        auto arguments = juce::StringArray { input, file ("out.wav").getFullPathName(), "--force" };
+        arguments.addArray (settings);
+        ASSERT_EQ (run (arguments), 0) << err.str();
+        EXPECT_NE (out.str().find (report), std::string::npos) << out.str();
+    }
+}
+
+// Delta is never in a state block; Auto Gain is, and --auto-gain only ever switches it on.
+TEST_F (RenderToolTest, AutoGainAndDeltaReachTheProcessor)
+{
+    TarnwhelmProcessor source;
+    source.setAutoGain (true);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    ASSERT_TRUE (file ("auto-gain.state").replaceWithData (state.getData(), state.getSize()));
+    const auto stateFile = file ("auto-gain.state").getFullPathName();
+
+    struct Case
+    {
+        juce::StringArray options;
+        bool autoGain, delta;
+    };
+
+    const std::vector<Case> cases {
+        { {}, false, false },
+        { { "--auto-gain" }, true, false },
+        { { "--delta" }, false, true },
+        { { "--state", stateFile }, true, false },
+        { { "--delta", "--state", stateFile, "--auto-gain" }, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        RenderOptions options;
+        auto arguments = juce::StringArray { "in.wav", "out.wav" };
+        arguments.addArray (c.options);
+        ASSERT_TRUE (parseRenderOptions (arguments, options).wasOk()) << c.options.joinIntoString (" ");
+
+        TarnwhelmProcessor processor;
+        ASSERT_TRUE (ParameterSettings (processor).prepareForRender (options.settings, options.processing).wasOk());
+        EXPECT_EQ (processor.isAutoGainOn(), c.autoGain) << c.options.joinIntoString (" ");
+        EXPECT_EQ (processor.isDeltaOn(), c.delta) << c.options.joinIntoString (" ");
+    }
+}
+
 TEST_F (RenderToolTest, PlotIsAPngOfTheSpectra)
 {
     const auto input = writeSignal ("in.wav", testSignal (2, 20000)).getFullPathName();

@@ -1,5 +1,7 @@
 #include "render/AudioFileRenderer.h"
 
+#include "render/IntegratedLoudness.h"
+
 #include <cmath>
 
 namespace Tarnwhelm
@@ -161,6 +163,7 @@ juce::Result AudioFileRenderer::render (const juce::File& output, int blockSize,
     juce::AudioBuffer<float> input (numChannels, blockSize), block (numChannels, blockSize);
     juce::MidiBuffer midi;
     LevelAccumulator inputLevels, outputLevels;
+    IntegratedLoudness inputLoudness (numChannels, sampleRate), outputLoudness (numChannels, sampleRate);
     double cpuSeconds = 0.0;
     const auto length = reader->lengthInSamples;
 
@@ -195,6 +198,8 @@ juce::Result AudioFileRenderer::render (const juce::File& output, int blockSize,
             onBlock (input, block);
 
         const auto trimmed = (int) juce::jlimit ((juce::int64) 0, (juce::int64) count, latency - position);
+        inputLoudness.add (input, 0, (int) juce::jlimit ((juce::int64) 0, (juce::int64) count, length - position));
+        outputLoudness.add (block, trimmed, count - trimmed);
 
         if (! writer->writeFromAudioSampleBuffer (block, trimmed, count - trimmed))
             return juce::Result::fail ("cannot write " + output.getFullPathName() + "; the disk may be full");
@@ -214,6 +219,8 @@ juce::Result AudioFileRenderer::render (const juce::File& output, int blockSize,
     summary.outputPeak = outputLevels.peak;
     summary.inputRms = inputLevels.rms();
     summary.outputRms = outputLevels.rms();
+    summary.inputLufs = inputLoudness.getLufs();
+    summary.outputLufs = outputLoudness.getLufs();
     summary.realtimeFactor = cpuSeconds > 0.0 ? summary.seconds / cpuSeconds : 0.0;
     return juce::Result::ok();
 }

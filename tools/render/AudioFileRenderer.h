@@ -14,6 +14,8 @@ struct RenderSummary
     double seconds = 0.0;
     float inputPeak = 0.0f, outputPeak = 0.0f;
     float inputRms = 0.0f, outputRms = 0.0f;
+    /** Integrated loudness in LUFS of the input and of the output as written. */
+    double inputLufs = 0.0, outputLufs = 0.0;
     double realtimeFactor = 0.0;
 };
 

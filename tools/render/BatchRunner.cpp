@@ -145,7 +145,7 @@ std::unique_ptr<BatchRunner::Task> BatchRunner::startTask (const BatchJob& job, 
 {
     auto task = std::make_unique<Task> (job);
     task->processor = std::make_unique<TarnwhelmProcessor>();
-    task->result = ParameterSettings (*task->processor).prepareForRender (job.settings, options.oversampling);
+    task->result = ParameterSettings (*task->processor).prepareForRender (job.settings, options.processing);
 
     const auto folder = job.output.getParentDirectory();
 

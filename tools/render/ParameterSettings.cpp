@@ -149,14 +149,19 @@ juce::Result ParameterSettings::apply (const SettingSource& source)
     return juce::Result::fail ("unknown setting");
 }
 
-juce::Result ParameterSettings::prepareForRender (const std::vector<SettingSource>& sources, std::optional<int> oversampling)
+juce::Result ParameterSettings::prepareForRender (const std::vector<SettingSource>& sources, const ProcessingChoices& processing)
 {
     for (const auto& source : sources)
         if (auto applied = apply (source); applied.failed())
             return applied;
 
-    if (oversampling.has_value())
-        processor.setOversampling (*oversampling);
+    if (processing.oversampling.has_value())
+        processor.setOversampling (*processing.oversampling);
+
+    if (processing.autoGain)
+        processor.setAutoGain (true);
+
+    processor.setDelta (processing.delta);
 
     // Solo changes wait for the message loop in a host; settle them before audio starts.
     processor.applyPendingSolo();

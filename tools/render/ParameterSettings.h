@@ -14,9 +14,9 @@ public:
     /** Applies one source; on failure nothing was changed and the message names the fix. */
     juce::Result apply (const SettingSource& source);
 
-    /** Applies the sources in order and then the oversampling, and settles the solo switches,
-        leaving the processor ready for audio. Stops at the first failure. */
-    juce::Result prepareForRender (const std::vector<SettingSource>& sources, std::optional<int> oversampling);
+    /** Applies the sources in order and then the processing choices, and settles the solo
+        switches, leaving the processor ready for audio. Stops at the first failure. */
+    juce::Result prepareForRender (const std::vector<SettingSource>& sources, const ProcessingChoices& processing);
 
     /** One line per parameter: ID, name, range, default and unit. */
     juce::String describeParameters() const;

@@ -132,7 +132,9 @@ namespace
         if (option == "--out-dir")      return setFile (options.outputFolder);
         if (option == "--plot")         return setFile (options.plot);
         if (option == "--format")       return withValue ([&] (const juce::String& value) { return parseFormat (value, options.format); });
-        if (option == "--oversampling") return withValue ([&] (const juce::String& value) { return parseOversampling (value, options.oversampling); });
+        if (option == "--oversampling") return withValue ([&] (const juce::String& value) { return parseOversampling (value, options.processing.oversampling); });
+        if (option == "--auto-gain")    { options.processing.autoGain = true; return juce::Result::ok(); }
+        if (option == "--delta")        { options.processing.delta = true; return juce::Result::ok(); }
 
         if (option == "--jobs")
             return withValue ([&] (const juce::String& value) { return parseWholeNumber (value, "jobs", maximumJobs, "--jobs 2", options.jobs); });
@@ -239,6 +241,9 @@ juce::String renderUsage()
            "  --block-size N        samples per block, 1 to 65536 (default 512)\n"
            "  --oversampling N      run the saturation at 1 (Off), 2, 4 or 8 times the rate; without it\n"
            "                        the choice in --state, else Off. OUT keeps IN's length and timing\n"
+           "  --auto-gain           keep the output as loud as the input; without it the choice in\n"
+           "                        --state, else off\n"
+           "  --delta               write only what the saturation adds\n"
            "  --plot FILE.png       picture of the input and output spectra\n"
            "  --force               replace OUT if it exists\n"
            "  --quiet               no progress bar (in the batch form, no line per file either)\n"

@@ -16,6 +16,16 @@ struct SettingSource
     juce::String value;
 };
 
+/** How the effect runs, set after the settings. */
+struct ProcessingChoices
+{
+    /** 1, 2, 4 or 8; unset keeps what the settings (a state block) give, else Off. */
+    std::optional<int> oversampling;
+    /** On when asked for; else what the settings (a state block) give, else off. */
+    bool autoGain = false;
+    bool delta = false;
+};
+
 /** What one call of tarnwhelm-render asks for. */
 struct RenderOptions
 {
@@ -39,8 +49,7 @@ struct RenderOptions
     int blockSize = 512;
     bool force = false;
     bool quiet = false;
-    /** 1, 2, 4 or 8; unset keeps what the settings (a state block) give, else Off. */
-    std::optional<int> oversampling;
+    ProcessingChoices processing;
     std::vector<SettingSource> settings;
 };
 

@@ -8,6 +8,7 @@
 
 #include "processor/ParameterIDs.h"
 
+#include <cmath>
 #include <ostream>
 
 namespace Tarnwhelm
@@ -21,6 +22,11 @@ namespace
     juce::String decibels (float gain)
     {
         return juce::String (juce::Decibels::gainToDecibels (gain, -120.0f), 1) + " dBFS";
+    }
+
+    juce::String lufs (double loudness)
+    {
+        return (std::isfinite (loudness) ? juce::String (loudness, 1) : juce::String ("-inf")) + " LUFS";
     }
 
     std::array<float, 3> currentCrossovers (const TarnwhelmProcessor& processor)
@@ -37,7 +43,8 @@ namespace
     {
         return "rendered " + juce::String (summary.seconds, 2) + " s; peak in " + decibels (summary.inputPeak)
              + ", out " + decibels (summary.outputPeak) + "; RMS in " + decibels (summary.inputRms)
-             + ", out " + decibels (summary.outputRms) + "; " + juce::String (summary.realtimeFactor, 1) + "x realtime";
+             + ", out " + decibels (summary.outputRms) + "; loudness in " + lufs (summary.inputLufs)
+             + ", out " + lufs (summary.outputLufs) + "; " + juce::String (summary.realtimeFactor, 1) + "x realtime";
     }
 }
 
@@ -153,7 +160,7 @@ juce::Result RenderTool::renderFile (const RenderOptions& options)
     if (auto opened = renderer.open (options.input); opened.failed())
         return opened;
 
-    if (auto prepared = ParameterSettings (processor).prepareForRender (options.settings, options.oversampling); prepared.failed())
+    if (auto prepared = ParameterSettings (processor).prepareForRender (options.settings, options.processing); prepared.failed())
         return prepared;
 
     const auto showBar = progressAllowed && ! options.quiet && renderer.getLengthInSeconds() > progressBarMinimumSeconds;
