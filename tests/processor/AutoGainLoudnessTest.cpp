@@ -58,15 +58,15 @@ namespace
 
     struct LoudnessCase
     {
-        const char* preset;
+        juce::String preset;
         int oversampling;
     };
 
     class AutoGainLoudness : public testing::TestWithParam<LoudnessCase> {};
 }
 
-// From the quietest factory preset to the loudest, at the host rate and oversampled: from 3 s on
-// the output is as loud as the input plus the preset's Output gain.
+// Every factory preset at the host rate, and the quietest, a middle and the loudest oversampled:
+// from 3 s on the output is as loud as the input plus the preset's Output gain.
 TEST_P (AutoGainLoudness, OutputMatchesInputPlusOutputGain)
 {
     const auto& preset = factoryPreset (GetParam().preset);
@@ -85,10 +85,25 @@ TEST_P (AutoGainLoudness, OutputMatchesInputPlusOutputGain)
     EXPECT_NEAR (lufs (output, from + latency, count), lufs (input, from, count) + preset.outputGain, 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (QuietToLoud, AutoGainLoudness,
-                          testing::Values (LoudnessCase { "Broken Speaker", 1 }, LoudnessCase { "Warm Tape", 1 }, LoudnessCase { "Full Throttle", 1 },
-                                           LoudnessCase { "Broken Speaker", 4 }, LoudnessCase { "Warm Tape", 4 }, LoudnessCase { "Full Throttle", 4 }),
-                          [] (const auto& info) { return juce::String (info.param.preset).removeCharacters (" ").toStdString() + std::to_string (info.param.oversampling) + "x"; });
+std::vector<LoudnessCase> everyPresetAndThreeOversampled()
+{
+    std::vector<LoudnessCase> cases;
+
+    for (const auto& preset : getFactoryPresets())
+        cases.push_back ({ preset.name, 1 });
+
+    for (const auto* name : { "Broken Speaker", "Warm Tape", "Full Throttle" })
+        cases.push_back ({ name, 4 });
+
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (FactoryPresets, AutoGainLoudness, testing::ValuesIn (everyPresetAndThreeOversampled()),
+                          [] (const auto& info)
+                          {
+                              return info.param.preset.retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789").toStdString()
+                                     + std::to_string (info.param.oversampling) + "x";
+                          });
 
 // Either bypass, with an input four times quieter meanwhile: the output comes back at the level
 // it left.
