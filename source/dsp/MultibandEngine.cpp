@@ -194,6 +194,10 @@ void MultibandEngine::startListeningSwitches (const juce::AudioBuffer<float>& in
         soundingDryDcBlocker = dryDcBlocker;
         soundingDryDelay = dryDelay;
     }
+
+    // Before anything has sounded there is nothing to glide from, as with the oversampling switch.
+    if (! started)
+        deltaFade.jumpTo (delta);
 }
 
 // Only a delay or a look-back reads the history, and at the host rate there is neither: it is

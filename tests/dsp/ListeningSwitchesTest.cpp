@@ -258,8 +258,9 @@ TEST (Delta, DefaultSettingIsEightyDecibelsBelowTheInputAndMixZeroIsSilent)
     processInBlocks (defaults, fromDefaults);
     processInBlocks (dryOnly, fromDryOnly);
 
-    EXPECT_LT (rmsDb (fromDefaults, seconds (0.01), input.getNumSamples()), rmsDb (input, seconds (0.01), input.getNumSamples()) - 80.0);
-    EXPECT_EQ (fromDryOnly.getMagnitude (seconds (0.01), input.getNumSamples() - seconds (0.01)), 0.0f);
+    // Switched on before the first block, it plays only the difference from the first sample on.
+    EXPECT_LT (rmsDb (fromDefaults, 0, input.getNumSamples()), rmsDb (input, 0, input.getNumSamples()) - 80.0);
+    EXPECT_EQ (fromDryOnly.getMagnitude (0, input.getNumSamples()), 0.0f);
 }
 
 TEST (Delta, BypassWins)
