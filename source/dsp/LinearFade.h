@@ -35,7 +35,6 @@ public:
 
     void jumpTo (bool on) noexcept  { value = on ? 1.0f : 0.0f; }
 
-    float getValue() const noexcept  { return value; }
     bool isFullyOn() const noexcept  { return value >= 1.0f; }
     bool isFullyOff() const noexcept { return value <= 0.0f; }
 
