@@ -1,20 +1,24 @@
--- Drives Ardour's headless session tool: ardour7-lua ardour-session.lua <mode> <session folder> <export folder>
+-- Drives Ardour's headless session tool: ardour7-lua ardour-session.lua <mode> <session folder> <export folder> <track>
+-- Each run exports one track, <track>, with the others muted: Ardour 7.3's export corrupts its
+-- heap now and then (a session of two empty tracks as well), mostly in a run that has exported
+-- before, so a run exports once and the calling script retries one that crashed before it finished.
 -- "create" makes a session with the VST3 on track "vst3" and the LV2 on track "lv2", each fed by the
 -- same test signal, prints the LV2's values as inserted, sets parameters from the host, writes the
--- input as input.wav, exports each track and saves. "reload" opens the saved session in a fresh
--- process, prints the values it finds and exports again. "create" also prints what Ardour's own
--- descriptors make of some LV2 properties and the category it lists the LV2 under.
+-- input as input.wav, saves and exports <track> as "<track>-created". "reload" opens the saved
+-- session in a fresh process, prints the values it finds and exports <track> as "<track>-reloaded".
+-- "create" also prints what Ardour's own descriptors make of some LV2 properties and the category
+-- it lists the LV2 under.
 -- "bypass-create" makes a second session whose tracks play one region of the test signal from disk
 -- (Ardour compensates latency only for what it plays from disk): "host-off" and "switch-off"
 -- through the VST3, "reference" without it; and saves it. The calling script then puts 4x
 -- oversampling into the VST3's stored states. "bypass-reload" opens it, switches the plug-in off
 -- on "host-off" with Ardour's own on/off control (which drives the VST3's host bypass) and on
 -- "switch-off" with the plug-in's Bypass parameter, prints the latency Ardour sees and exports
--- each track alone: Ardour delays the reference by the latency the plug-in reports, so the
--- exports are identical when the bypassed tracks keep it.
+-- <track> alone: Ardour delays the reference by the latency the plug-in reports, so the exports
+-- are identical when the bypassed tracks keep it.
 -- Lines starting "value", "describe", "category", "latency", "export" and "done" are what the
 -- calling script reads: Ardour 7.3 may still crash while tearing down.
-local mode, session_folder, export_folder = arg[1], arg[2], arg[3]
+local mode, session_folder, export_folder, exported_track = arg[1], arg[2], arg[3], arg[4]
 io.stdout:setvbuf ("line")
 local rate, seconds = 48000, 3
 local lv2_uri = "https://kelvadi.com/plugins/tarnwhelm"
@@ -110,12 +114,13 @@ function print_descriptors (route)
 	print_fields ("category", "lv2", plugin_on (route):to_insert ():plugin (0):get_info ().category)
 end
 
--- Exports the session's output with one track sounding and the others muted.
-function export_track (route, others, name)
-	for _, other in ipairs (others) do
-		other:mute_control ():set_value (1, PBD.GroupControlDisposition.NoGroup)
+-- Exports the session's output as <name> with only the track called <track> sounding.
+function export_track (track, name)
+	for route in Session:get_routes ():iter () do
+		if not route:to_track ():isnil () then
+			route:mute_control ():set_value (route:name () == track and 0 or 1, PBD.GroupControlDisposition.NoGroup)
+		end
 	end
-	route:mute_control ():set_value (0, PBD.GroupControlDisposition.NoGroup)
 	local export = Session:simple_export ()
 	export:set_name (name)
 	export:set_folder (export_folder)
@@ -162,11 +167,7 @@ elseif mode == "bypass-reload" then
 	for _, route in ipairs ({ host_off, switch_off }) do
 		print ("latency", route:name (), route:nth_plugin (0):signal_latency ())
 	end
-	local reference = Session:route_by_name ("reference")
-	local source = Session:route_by_name ("source")
-	export_track (host_off, { switch_off, reference, source }, "host-off")
-	export_track (switch_off, { host_off, reference, source }, "switch-off")
-	export_track (reference, { host_off, switch_off, source }, "reference")
+	export_track (exported_track, exported_track)
 elseif mode == "create" then
 	assert (create_session (session_folder, "hosts", rate))
 	local vst3_route = add_track ("vst3", ARDOUR.PluginType.VST3, "Tarnwhelm")
@@ -184,15 +185,13 @@ elseif mode == "create" then
 	write_input_wav (export_folder .. "/input.wav", { 1, 2 })
 	print_values (vst3_route, lv2_route, "set")
 	Session:save_state ("", false, false, false, false, false)
-	export_track (vst3_route, { lv2_route }, "vst3-created")
-	export_track (lv2_route, { vst3_route }, "lv2-created")
+	export_track (exported_track, exported_track .. "-created")
 else
 	assert (load_session (session_folder, "hosts"))
 	local vst3_route = Session:route_by_name ("vst3")
 	local lv2_route = Session:route_by_name ("lv2")
 	print_values (vst3_route, lv2_route, "reloaded")
-	export_track (vst3_route, { lv2_route }, "vst3-reloaded")
-	export_track (lv2_route, { vst3_route }, "lv2-reloaded")
+	export_track (exported_track, exported_track .. "-reloaded")
 end
 print ("done", mode)
 io.stdout:flush ()
